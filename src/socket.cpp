@@ -1,0 +1,153 @@
+#include "socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Socket::Socket() : _sendMutex(), _fd(-1), _server()
+{
+}
+
+Socket::~Socket()
+{
+    closeConnection();
+}
+
+int Socket::initConnection(String host, int port)
+{
+    closeConnection();
+
+    char buffer[HOST_BUFFER_SIZE];
+    if (host.length() >= HOST_BUFFER_SIZE) {
+        std::fputs("Host name too long.\n", stderr);
+        return -1;
+    }
+    std::strcpy(buffer, host.c_str());
+
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(buffer, nullptr, &hints, &found) == 0 && found != nullptr) {
+        const sockaddr_in* first = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        inet_ntop(AF_INET, &first->sin_addr, buffer, sizeof(buffer));
+    }
+    if (found != nullptr)
+        freeaddrinfo(found);
+
+    in_addr address;
+    if (inet_aton(buffer, &address) == 0)
+        return -1;
+
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        std::fputs("Can't open socket.\n", stderr);
+        return -1;
+    }
+
+    sockaddr_in local;
+    std::memset(&local, 0, sizeof(local));
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(0);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) < 0) {
+        std::fputs("Can't bind local address.\n", stderr);
+        close(fd);
+        return -1;
+    }
+
+    ScopedLock lock(_sendMutex);
+    _fd = fd;
+    std::memset(&_server, 0, sizeof(_server));
+    _server.sin_family = AF_INET;
+    _server.sin_addr = address;
+    _server.sin_port = htons(static_cast<uint16_t>(port));
+    return 1;
+}
+
+int Socket::sendMessage(String text)
+{
+    ScopedLock lock(_sendMutex);
+    int length = text.length();
+    if (length == 0)
+        return -1;
+    ssize_t n = length + 1;
+    ssize_t sent = sendto(_fd, text.c_str(), n, 0,
+                          reinterpret_cast<const sockaddr*>(&_server), sizeof(_server));
+    return sent == n ? 1 : -1;
+}
+
+int Socket::receiveMessage(String* out)
+{
+    char buffer[RECEIVE_BUFFER_SIZE + 1];
+    for (;;) {
+        sockaddr_in from;
+        socklen_t fromLength = sizeof(from);
+        ssize_t n = recvfrom(_fd, buffer, RECEIVE_BUFFER_SIZE, 0,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == ENOTSOCK) {
+                std::fputs("didn't get anything from the socket...\n", stdout);
+                std::fflush(stdout);
+            }
+            return -1;
+        }
+
+        // Only the server's host may redirect us; anything else is not ours.
+        if (fromLength < sizeof(from) || from.sin_family != AF_INET
+            || from.sin_addr.s_addr != _server.sin_addr.s_addr)
+            continue;
+
+        {
+            ScopedLock lock(_sendMutex);
+            _server.sin_port = from.sin_port;
+        }
+        buffer[n] = '\0';
+        *out = buffer;
+        return static_cast<int>(n);
+    }
+}
+
+int Socket::Poll()
+{
+    if (_fd < 0)
+        return -1;
+    pollfd entry;
+    entry.fd = _fd;
+    entry.events = POLLIN;
+    entry.revents = 0;
+    return poll(&entry, 1, 0);
+}
+
+void Socket::closeConnection()
+{
+    if (_fd >= 0) {
+        close(_fd);
+        _fd = -1;
+    }
+}
+
+int Socket::localPort() const
+{
+    if (_fd < 0)
+        return -1;
+    sockaddr_in local;
+    socklen_t length = sizeof(local);
+    if (getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &length) < 0)
+        return -1;
+    return ntohs(local.sin_port);
+}
+
+int Socket::serverPort() const
+{
+    ScopedLock lock(_sendMutex);
+    return ntohs(_server.sin_port);
+}
