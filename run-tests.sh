@@ -10,4 +10,4 @@ jobs=$(nproc 2>/dev/null || echo 4)
 cmake -S . -B "$build" -DBUILD_TESTING=ON "$@"
 cmake --build "$build" -j"$jobs"
 # shellcheck disable=SC2086
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 ${CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error ${CTEST_ARGS:-}
