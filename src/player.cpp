@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "clockworkagent.h"
+#include "networkagent.h"
 #include "socket.h"
 #include "tvkconfig.h"
 
@@ -168,6 +170,7 @@ int main(int argc, char **argv) {
               << Socket::HOST_BUFFER_SIZE - 1 << " characters)." << std::endl;
     return 1;
   }
+  NetworkAgent::checkReconnectNumber(params.reconnect);
 
   if (!params.coach) {
     if (!formationGiven) {
@@ -192,6 +195,19 @@ int main(int argc, char **argv) {
     LoadConfig(TarveniCFGMap, 65, "cm_tvk.conf");
   }
 
-  // The agent is constructed here from params.
+  // Connects, registers and, for a player, reads its formation position;
+  // any failure there ends the process.
+  ClockWorkAgent agent(&params);
+
+  // The receiving thread is not running yet, so the queue needs no lock.
+  if (params.formationPosition >= 1 && params.formationPosition <= 16) {
+    const Point &start = params.startPos[params.formationPosition - 1];
+    char move[64];
+    std::snprintf(move, sizeof move, "(move %.2f %.2f)", start.x, start.y);
+    agent.mainQueue().insertAtBack(String(move));
+  }
+
+  agent.startLoops();
+  agent.waitForLoops();
   return 0;
 }

@@ -45,6 +45,11 @@ std::string numbers(int count) {
   return text;
 }
 
+// A host that fails to resolve at once, without asking any name server: a
+// run that gets through start-up ends at the connection step with status 1.
+const std::string NOWHERE = "no such host!";
+const std::string NO_CONNECTION = "Error connecting to server\n";
+
 bool contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
 }
@@ -76,17 +81,17 @@ TEST_P(Startup, HelpPrintsUsage) {
 }
 
 TEST_P(Startup, PlayerReadsFormationAndConfiguration) {
-  ProcessResult r = run({"-f", "433"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+  ProcessResult r = run({"-s", NOWHERE, "-f", "433"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
   EXPECT_EQ(r.err, "");
 
   // Every option of the command line, -t and -w with arguments they ignore.
   r = run({"-s", "localhost", "-p", "6001", "-n", "Team", "-r", "3", "-b", "2",
            "-x", "-10.5", "-y", "3", "-t", "1", "-w", "2", "-d", "-g", "-f",
-           "433"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+           "433", "-s", NOWHERE});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
 }
 
 TEST_P(Startup, PlayerNeedsFormation) {
@@ -103,9 +108,11 @@ TEST_P(Startup, CoachNeedsNoFormationNorConfiguration) {
   TempDir empty;
   for (std::vector<std::string> args :
        {std::vector<std::string>{"-c"}, {"-c", "-f", "nowhere"}, {"-p", "7000", "-c"}}) {
+    args.push_back("-s");
+    args.push_back(NOWHERE);
     ProcessResult r = run(args, empty.path());
-    EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, NO_CONNECTION);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -181,34 +188,35 @@ TEST_P(Startup, SurplusFormationDataIsIgnored) {
   tmp.write("cm_tvk.conf", "");
   tmp.write("433/start_pos.dat", numbers(17));
   tmp.write("433/attack_zone.dat", numbers(32) + "trailing words\n");
-  ProcessResult r = run({"-f", "433"}, tmp.path());
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+  ProcessResult r = run({"-s", NOWHERE, "-f", "433"}, tmp.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
   EXPECT_EQ(r.err, "");
 }
 
 TEST_P(Startup, ConfigurationFileNeverEndsTheRun) {
   TempDir tmp;
   copyFormation(tmp, "433");
-  ProcessResult r = run({"-f", "433"}, tmp.path());
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+  ProcessResult r = run({"-s", NOWHERE, "-f", "433"}, tmp.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
   EXPECT_EQ(r.err, "Error opening parameter config file: cm_tvk.conf\n");
 
   tmp.write("cm_tvk.conf", "SHOOTING_DIST: 30\n  MAXJUMPS: 3\n");
-  r = run({"-f", "433"}, tmp.path());
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+  r = run({"-s", NOWHERE, "-f", "433"}, tmp.path());
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
   EXPECT_EQ(r.err, "Invalid entry line: 2 file cm_tvk.conf\n");
 }
 
 TEST_P(Startup, HostNameMustFitItsBuffer) {
-  std::string fits(267, 'h');
-  std::string tooLong(268, 'h');
+  // Built from NOWHERE, so that no name server is asked.
+  std::string fits = NOWHERE + std::string(267 - NOWHERE.size(), '!');
+  std::string tooLong = fits + "!";
 
   ProcessResult r = run({"-s", fits, "-f", "433"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out, "FORMATION 433\n");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
 
   for (std::vector<std::string> args :
        {std::vector<std::string>{"-s", tooLong, "-f", "433"},
@@ -221,8 +229,9 @@ TEST_P(Startup, HostNameMustFitItsBuffer) {
   }
 
   // A later -s replaces the long one.
-  r = run({"-s", tooLong, "-s", "localhost", "-f", "433"});
-  EXPECT_EQ(r.exitStatus, 0);
+  r = run({"-s", tooLong, "-s", NOWHERE, "-f", "433"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
 }
 
 TEST_P(Startup, FormationDirectoryMustFitThePathBuffer) {

@@ -1,0 +1,124 @@
+#include "sensorthread.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+Sensor::~Sensor()
+{
+}
+
+CycleCondition::CycleCondition() : Conditional(), _signalled(0), _consumed(0)
+{
+}
+
+void CycleCondition::signalBody()
+{
+    pthread_mutex_lock(&mutex);
+    _signalled++;
+    pthread_cond_signal(&cond);
+    pthread_mutex_unlock(&mutex);
+}
+
+bool CycleCondition::waitForBody()
+{
+    pthread_mutex_lock(&mutex);
+    if (_signalled == _consumed)
+        pthread_cond_wait(&cond, &mutex);
+    bool fresh = _signalled != _consumed;
+    _consumed = _signalled;
+    pthread_mutex_unlock(&mutex);
+    return fresh;
+}
+
+unsigned long CycleCondition::signalCount()
+{
+    pthread_mutex_lock(&mutex);
+    unsigned long count = _signalled;
+    pthread_mutex_unlock(&mutex);
+    return count;
+}
+
+SensorThread::SensorThread(Sensor* sensor, Socket* socket, CycleCondition* newCycle)
+    : ThreadClass("SensorThread", 50000, 50000, static_cast<int*>(nullptr)),
+      _socket(socket), _sensor(sensor), _newCycle(newCycle)
+{
+}
+
+SensorThread::~SensorThread()
+{
+}
+
+bool SensorThread::stoppingCondition()
+{
+    return false;
+}
+
+int SensorThread::threadLoop(ThreadClass*)
+{
+    do {
+        receiveOnce();
+    } while (!stoppingCondition());
+    return 0;
+}
+
+void SensorThread::receiveOnce()
+{
+    String msg;
+    if (_socket->receiveMessage(&msg) < 0) {
+        // A deaf agent would run on for ever. The dispatch loop may be busy
+        // in the other thread, so leave without running static destructors.
+        std::fputs("Receiving from the server failed; exiting.\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    route(msg);
+    deliverHeld();
+}
+
+void SensorThread::route(const String& msg)
+{
+    // Routing reads characters 1 and 3; nothing shorter is a server message.
+    if (msg.length() < 4)
+        return;
+    const char* text = msg.c_str();
+    if (text[1] == 'h') {
+        _sensor->parse(msg);
+    } else if (text[3] == 'n') {
+        _body = msg;
+    } else if (text[3] == 'e') {
+        _visual = msg;
+    } else {
+        if (text[1] == 'w' || text[1] == 'e') {
+            std::fputs(text, stdout);
+            std::fputc('\n', stdout);
+        }
+        _sensor->parse(msg);
+    }
+}
+
+void SensorThread::deliverHeld()
+{
+    if (_body.length() > 0 && _socket->Poll() == 0) {
+        _newCycle->signalBody();
+        _sensor->parse(_body);
+        _body = "";
+    }
+    if (_visual.length() > 0 && _socket->Poll() == 0) {
+        _sensor->parse(_visual);
+        _visual = "";
+    }
+}
+
+bool SensorThread::startSensorLoop()
+{
+    std::fputs("startSensorLoop ()\n", stdout);
+    std::fflush(stdout);
+    return startThread();
+}
+
+void SensorThread::waitForSensorLoop()
+{
+    std::fputs("waitForThread ()\n", stdout);
+    std::fflush(stdout);
+    waitForThread();
+}
