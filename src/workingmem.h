@@ -1,0 +1,303 @@
+#ifndef WORKINGMEM_H
+#define WORKINGMEM_H
+
+#include "bodyinfo.h"
+#include "envobj.h"
+#include "envpool.h"
+#include "geom2d.h"
+#include "newstring.h"
+
+class AgentParameters;
+
+// The agent's blackboard: everything the reactive layers know or have
+// concluded about the current cycle, copies of the configuration values the
+// rules use, and kinematic tables computed once per player type. The fields
+// are public and read and written directly by the other layers.
+//
+// Conventions: 10000 marks an unknown distance, direction, coordinate or
+// vector magnitude; directions are degrees relative to the agent's body
+// unless a field says otherwise, and a field direction is the relative one
+// plus `orientation`. Seen players are visited in slot order and a tie goes
+// to the earlier slot; every seen player whose team name differs from
+// `teamName` (a player without a team name too) counts as an opponent.
+//
+// The record does not own `pool`, `body` or `prevBody`: the agent layer that
+// fills them also deletes them.
+class WorkingMemory {
+public:
+    static constexpr double UNKNOWN = 10000.0;
+    static constexpr int GOALIE_ROLE = 16;
+    static constexpr int TRAVEL_CYCLES = 35;
+    static constexpr int DASH_ROWS = 13;
+    static constexpr int BALL_PATH_LENGTH = 50;
+    static constexpr int NO_RATING = -2147483647;
+
+    // The ball's speed decay per cycle, its highest speed, and the decay
+    // over two cycles' worth of velocity, as the server's single-precision
+    // values widened to double.
+    static constexpr double BALL_DECAY = 0.94f;
+    static constexpr double BALL_DECAY_PLUS_ONE = 1.94f;
+    static constexpr double BALL_SPEED_MAX = 2.7f;
+
+    // Members only: empty team name, zero numbers and vectors, null pointers.
+    WorkingMemory();
+    // Members, then initialise().
+    WorkingMemory(EnvObjPool* pool, char side, const String& teamName, int playerType,
+                  const AgentParameters& params);
+
+    WorkingMemory(const WorkingMemory&) = delete;
+    WorkingMemory& operator=(const WorkingMemory&) = delete;
+
+    // Gives every field its starting value: the store, side, team and player
+    // type as given, the role from the formation position of params, the
+    // start, home and zone of that role, the configuration copies (the
+    // goalie's own chase attempt and home buffer for role 16) and all five
+    // kinematic tables. A role outside 1 to 16 (the online coach has none)
+    // gets the field centre as start and home and the whole field as zone.
+    void initialise(EnvObjPool* pool, char side, const String& teamName, int playerType,
+                    const AgentParameters& params);
+
+    // All five kinematic tables, from the server constants now in force.
+    void computeKinematicTables();
+    // The tables that depend on the player type: selfTravel, selfTravelSum
+    // and dashTravel.
+    void computePlayerTypeTables();
+    // Distance the ball covers in n cycles per unit of its first cycle's
+    // velocity: ballTravel[n], and the same series continued beyond it.
+    // 0 for n <= 0.
+    double ballTravelSeries(int n) const;
+
+    // The possession decisions keep one counter each for the whole run;
+    // this forgets both so that the next call starts afresh.
+    static void resetRunCounters();
+
+    // --- Localisation -------------------------------------------------
+
+    // The nearest named flag of the current see; null when there is none.
+    Flag* _nearestKnownFlag();
+    // Own position from one flag and `orientation`; (10000, 10000) when the
+    // flag is unnamed or its distance, its direction or the orientation is
+    // unknown.
+    Point triangulate(const Flag* flag) const;
+    // Own position averaged over the named flags near the nearest one,
+    // weighted by 1 / distance^2, as a vector from the field centre;
+    // magnitude 10000 when none gives a position.
+    Vector multiTri();
+    // Body direction in field coordinates from one line (the model's while
+    // `projected`); 10000 for a missing line or one without a direction.
+    float field_orientation(const Line* line, int lineCount) const;
+    // Field position of a perceived object. False, with p untouched, when
+    // the object's distance or direction, the own position or the
+    // orientation is unknown.
+    bool EnvObjLocation(const EnvObj* obj, Point& p) const;
+
+    // --- Play state ---------------------------------------------------
+
+    // Index of the referee word in RefereeMessages, compared over the
+    // shorter of the two texts; -1 when none matches.
+    static int determinePlayState(const String& word);
+    // The current play state lets this side play.
+    bool determinePlaying() const;
+
+    // --- Ball and own motion ------------------------------------------
+
+    void predict_ball_pos();
+    void predict_ball_next_cycle();
+    double dec_speed() const;
+    double curr_speed() const;
+    void update_ball_rel_vector();
+    void update_ball_abs_vector();
+    void update_self_vector();
+
+    // --- Players and possession ---------------------------------------
+
+    void determinePossession();
+    void determineSolidPossession();
+    void determineSidePreference(double depth, double cone);
+    bool clearPass(const Player* p, double cone, Point from) const;
+    bool isGuarded(Point point, double radius) const;
+    bool enemyKickable(double radius) const;
+    Player* obstaclePlayer(float direction, float cone, float reach) const;
+    bool nearObstacle(float direction, float cone, float reach) const;
+    bool nearObstacle(float direction, float cone, float goalieCone, float reach) const;
+    bool nearEnemyObstacle(float direction, float cone, float reach) const;
+    bool nearEnemyObstacle(float direction, float cone, float goalieCone, float reach) const;
+    bool nearEnemy(float radius) const;
+    double nearestEnemy() const;
+    Player* nearestEnemyPlayer() const;
+    Player* nearestConeEnemyPlayer(double cone, double reach, double direction) const;
+    Point clearPoint(double direction) const;
+    Player* getEnemyGoalie() const;
+    int count_team_mates() const;
+    bool is_visible(double direction) const;
+    bool is_dribble_target_visible() const;
+    double maxTurn(double speed) const;
+    bool withinView(const Player* p) const;
+    bool withinView(double distance, double direction) const;
+    bool withinView2(const Player* p) const;
+
+    // Queries that nothing in the agent calls yet.
+    Point freePoint(Point point, double d) const;
+    double freeDistance(Point point) const;
+    bool underThreat(Point point, double r) const;
+    Player* targetEnemy(Point point, double r) const;
+    Player* closestEnemyToBall(double r, double xmax) const;
+    int xEnemy(double x) const;
+    int xAlly(double x) const;
+    int rankToBall(double x, long number) const;
+    bool isPressed(const Player* p, double r) const;
+    void determineAltSidePreference(double depth, double cone);
+    bool obstacle(float direction) const;
+    Player* primaryEnemy() const;
+    Player* sweeperAlly() const;
+    bool orientedObstacle(float a, float cone, float reach, float direction) const;
+
+    // --- The record ---------------------------------------------------
+
+    EnvObjPool* pool;
+    char side;
+    int role;
+    String teamName;
+    bool sidesSwapped;
+    int penaltySetups;
+    int viewRequest;
+    bool deferViewChange;
+    int playerType;
+    int enemyGoalieNumber;
+    double aggression;
+    int goalDifference;
+    Point position;
+    Point modelPosition;
+    Point startPosition;
+    BodyInfo* body;
+    BodyInfo* prevBody;
+    Point home;
+    Rect zone;
+    float coordReceiveX, coordReceiveY;
+    float coordX, coordY;
+    int coordTime;
+    float toRelative;
+    float goalDir;
+    float goalDist;
+    double neighbourhood;
+    double shootingDist;
+    double dribblingDist;
+    Ball* ball;
+    bool ballSeen;
+    bool ballKickable;
+    bool ballNear;
+    int ballTime;
+    int ballSeenInterval;
+    int ballUnseenFor;
+    float prevBallDist, prevBallDir;
+    Point ballPos;
+    float turnSinceBall;
+    int ballInertia;
+    Vector ballRelVel;
+    Vector ballRel;
+    Vector prevBallRel;
+    Vector ballVel;
+    float ballDist, ballDir;
+    Vector ballPath[BALL_PATH_LENGTH];
+    Vector ballNext;
+    float orientationChange;
+    Vector ownVel;
+    Vector prevOwnVel;
+    int elapsed;
+    Player* homeObstacle;
+    Player* frontObstacle;
+    bool goalSeen;
+    double minPassDist;
+    int playState;
+    bool playStateChanged;
+    bool playing;
+    double dribbleAngle;
+    bool inZone;
+    double ownControlDistanceStatic;
+    double ownControlDistance;
+    double enemyControlDistance;
+    double chaseAttempt;
+    int possessionInertia;
+    int solidPossessionInertia;
+    double homeBuffer;
+    float homeDir;
+    bool atHome;
+    double safetyRadius;
+    bool beyondShootingDist;
+    Vector passVector;
+    Goal* goal;
+    bool teamPossession;
+    bool teamSolidPossession, enemySolidPossession;
+    bool ballInOwnHalf, ballInEnemyHalf;
+    bool ballInZone;
+    double orientation;
+    double modelOrientation;
+    int offsideInertia;
+    bool offsideCheck;
+    bool offside;
+    double offsideLine;
+    double offsideAngleBuffer;
+    Vector shotVector;
+    bool ownGoalieCatch;
+    bool doubleSee, doubleSeeLast, doubleSeeBefore;
+    bool viewSyncRequest;
+    double clearDir;
+    double interceptDir;
+    int interceptCycles;
+    double ballTravel[TRAVEL_CYCLES];
+    double selfTravel[TRAVEL_CYCLES];
+    double selfTravelSum[TRAVEL_CYCLES];
+    double dashTravel[DASH_ROWS][TRAVEL_CYCLES];
+    double dashTravelAlt[DASH_ROWS][TRAVEL_CYCLES];
+    Vector clearVector;
+    int clearRating;
+    double passLimitLeft, passLimitRight;
+    int teamMatesSeen;
+    bool noTeamMatesSeen;
+    Vector dribbleTarget;
+    bool dribbleTargetVisible;
+    double dribbleLimitLeft, dribbleLimitRight;
+    Vector interceptVector;
+    bool interceptable;
+    int interceptTurns;
+    int interceptViewWidth;
+    double interceptNeckDir;
+    int passTolerance;
+    int goalieHoldCount;
+    Vector enemyGoaliePos;
+    int enemyGoalieAge;
+    int shotRating;
+    int sidePreference, sidePreferenceRepeats;
+    Point freeKickPoints[3];
+    int jumps;
+    bool projected;
+    bool useModel;
+    double nearestEnemyDist;
+    bool collision;
+    bool modelPoseValid;
+    double headAngle;
+    double viewLeft, viewRight;
+    bool viewResetArmed;
+    bool inPenaltyAreaBefore;
+    int clearSteps;
+    bool passFound;
+    bool bodyDecided;
+    bool safeFromEnemy;
+    bool ballPassing;
+    bool passingBallKickable;
+    double clearSpeed, passSpeed;
+    double passAngleOffset;
+    int lastBallSayTime;
+    Vector passReception, clearReception;
+    int passReceiver, clearReceiver;
+
+private:
+    bool _isTeamMate(const Player* p) const;
+    // The side preference from the three region counts; true when it was
+    // decided, false when the counts tie and the cone is still wide.
+    bool _decideSide(int c0, int c1, int c2, double cone);
+    bool _nearPlayerObstacle(float direction, float cone, float goalieCone, float reach,
+                             bool enemiesOnly) const;
+};
+
+#endif
