@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "clockworkagent.h"
+#include "taskorientedagent.h"
 #include "networkagent.h"
 #include "socket.h"
 #include "tvkconfig.h"
@@ -197,7 +197,7 @@ int main(int argc, char **argv) {
 
   // Connects, registers and, for a player, reads its formation position;
   // any failure there ends the process.
-  ClockWorkAgent agent(&params);
+  TaskOrientedAgent agent(&params);
 
   // The receiving thread is not running yet, so the queue needs no lock.
   if (params.formationPosition >= 1 && params.formationPosition <= 16) {

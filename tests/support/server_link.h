@@ -1,11 +1,48 @@
 #ifndef SERVER_LINK_H
 #define SERVER_LINK_H
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "player.h"
 #include "process.h"
 #include "scripted_server.h"
+
+// A text the agent sends while registering, or a test's marker.
+inline bool isHandshakeOrMarker(const std::string& t)
+{
+    return t.rfind("(init", 0) == 0 || t.rfind("(reconnect", 0) == 0
+           || t.rfind("(marker", 0) == 0 || t == "(clang (ver 8 8))"
+           || t == "(ear (off opp))" || t == "(eye on)";
+}
+
+// What the server has received from the agent after its registration and
+// follow-up requests, markers left out.
+inline std::vector<std::string> commandsSent(const ScriptedServer& server)
+{
+    std::vector<std::string> texts;
+    for (const ScriptedServer::Datagram& d : server.received())
+        if (!isHandshakeOrMarker(d.text))
+            texts.push_back(d.text);
+    return texts;
+}
+
+// The same, once the marker that the agent sent last has arrived, so that
+// everything sent before it is in.
+inline std::vector<std::string> commandsSentUpTo(const ScriptedServer& server,
+                                                 const std::string& marker)
+{
+    server.waitFor(
+        [&] {
+            for (const ScriptedServer::Datagram& d : server.received())
+                if (d.text == marker)
+                    return true;
+            return false;
+        },
+        std::chrono::milliseconds(5000));
+    return commandsSent(server);
+}
 
 // The parameters of a player of team Alpha whose server is a scripted one on
 // loopback and whose formation directory (a temporary one) holds the given
@@ -30,6 +67,14 @@ struct ServerLink {
     }
 
     std::string positionsPath() const { return dir.path() + "/433/players.dat"; }
+
+    // What the agent has sent besides its registration, its follow-up
+    // requests and the markers, once the marker that the caller sent last has
+    // arrived (so everything sent before it is in).
+    std::vector<std::string> sentUpTo(const std::string& marker) const
+    {
+        return commandsSentUpTo(server, marker);
+    }
 
     ScriptedServer server;
     TempDir dir;

@@ -1,0 +1,199 @@
+#include "hystaction.h"
+
+#include <cmath>
+
+#include "hystereticagent.h"
+#include "tvkconfig.h"
+#include "utils.h"
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+const double DEG = 180.0 / PI;
+
+const double AVOID_CLEARANCE = 0.63f;
+
+// The turn argument that turns the body by angle at speed, in single
+// precision and within [-180, 180], with the factor that undoes it.
+float turnArgument(double angle, double speed, float& factor)
+{
+    factor = INERTIA_MOMENT * static_cast<float>(speed) + 1.0f;
+    float argument = static_cast<float>(angle) * factor;
+    if (argument > 180.0f)
+        argument = 180.0f;
+    if (argument < -180.0f)
+        argument = -180.0f;
+    return argument;
+}
+
+}  // namespace
+
+float kickEffectiveness(float ballDir, float ballDist)
+{
+    return 1.0f - std::fabs(ballDir) / 720.0f
+           - 0.25f * (ballDist - 0.3f - 0.085f) / KICKABLE_MARGIN;
+}
+
+// ------------------------------------------------------------ motor primitives
+
+void HystereticAgent::Sprint(float distance, int tag, int count)
+{
+    if (distance < 0)
+        return;
+
+    const double effort = _effort();
+    const double gain = DASH_POWER_RATE * effort;
+    Vector velocity = wm->ownVel;
+    velocity.rotate(-wm->orientation);
+    Vector remaining(distance, 0);
+    bool first = true;
+
+    for (;;) {
+        if (!(remaining.mag() > 0) || count == 0)
+            return;
+        velocity *= PLAYER_DECAY;
+        count--;
+        const double power = _maxdash(velocity.mag());
+        const Vector push(power * gain, 0);
+        Vector reached = velocity;
+        reached += push;
+        if (reached.mag() >= remaining.mag())
+            break;
+
+        int dashTag = -1;
+        if (first)
+            dashTag = tag;
+        else if (count == 0)
+            dashTag = SPRINT_END_TAG;
+        first = false;
+        _queueBack(formatCommand("(dash %.4f)", power), dashTag);
+        velocity += push;
+        remaining -= velocity;
+    }
+
+    Vector rest = remaining;
+    rest -= velocity;
+    double power = rest.mag() / gain;
+    if (wm->role == WorkingMemory::GOALIE_ROLE)
+        power = 100;
+    _queueBack(formatCommand("(dash %.4f)", power), first ? tag : SPRINT_END_TAG);
+}
+
+float HystereticAgent::Moving_Turn(float angle, int tag)
+{
+    return Moving_Turn(static_cast<double>(angle), wm->dec_speed(), tag, 2);
+}
+
+float HystereticAgent::Moving_Turn(double angle, double speed, int tag, int precision)
+{
+    float factor;
+    const float argument = turnArgument(angle, speed, factor);
+    if (std::fabs(argument) < 5.0f)
+        return 0;
+    _queueBack(formatCommand(precision == 4 ? "(turn %.4f)" : "(turn %.2f)", argument), tag);
+    return argument / factor;
+}
+
+double HystereticAgent::Accurate_Kick(float power, float direction, int tag)
+{
+    if (wm->ball == nullptr)
+        return 0;
+    const float effectiveness = kickEffectiveness(wm->ball->dir, wm->ball->dist);
+    // A ball out of reach: there is no power that would move it.
+    if (!(effectiveness > 0))
+        return 0;
+    double sent = power / effectiveness;
+    if (sent > 100)
+        sent = 100;
+    _queueBack(formatCommand("(kick %.2f %.2f)", sent, direction), tag);
+    return sent * effectiveness;
+}
+
+Vector HystereticAgent::Pred_Accurate_Kick(Vector ball, Vector kick, int tag)
+{
+    const float effectiveness =
+        kickEffectiveness(static_cast<float>(ball.head()), static_cast<float>(ball.mag()));
+    if (!(effectiveness >= 0.5f))
+        return kick;
+    kick /= effectiveness;
+    if (kick.mag() > 100)
+        kick.set_mag(100);
+    _queueBack(formatCommand("(kick %.2f %.2f)", kick.mag(), kick.head()), tag);
+    kick *= effectiveness;
+    return kick;
+}
+
+void HystereticAgent::_backAvoidance()
+{
+    const Player* obstacle = wm->homeObstacle;
+    if (obstacle == nullptr)
+        return;
+    const double speed = wm->dec_speed();
+    const double power = -_maxdash(speed);
+    avoidSide = obstacle->dir > 0 ? 1.0f : -1.0f;
+    const double half =
+        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * DEG : 90;
+    double turn = 0;
+    if (normaliseAngle(180 + half - obstacle->dir) > 0)
+        turn = normaliseAngle(180 + half * avoidSide + obstacle->dir);
+    avoidSide = -avoidSide;
+
+    ScopedLock lock(commandQueue.mutex);
+    if (std::fabs(turn) > MINTURN)
+        commandQueue.insertAtBack(
+            formatCommand("(turn %.2f)", _movingTurn(speed * PLAYER_DECAY, turn)));
+    commandQueue.insertAtBack(formatCommand("(dash %.2f)", power));
+}
+
+// ------------------------------------------------------------------ actions
+//
+// Not built yet: each answers that it does not apply.
+
+int HystereticAgent::Shoot() { return -1; }
+int HystereticAgent::Clear() { return -1; }
+int HystereticAgent::BackHeel() { return -1; }
+int HystereticAgent::TurnBall() { return -1; }
+int HystereticAgent::CloseDribble() { return -1; }
+int HystereticAgent::CloseDribbleAround() { return -1; }
+int HystereticAgent::MedDribble() { return -1; }
+int HystereticAgent::MedDribbleAround() { return -1; }
+int HystereticAgent::LongDribble() { return -1; }
+int HystereticAgent::LongDribbleAround() { return -1; }
+int HystereticAgent::SideDribble() { return -1; }
+int HystereticAgent::TwistDribble() { return -1; }
+int HystereticAgent::CoverZone() { return -1; }
+int HystereticAgent::LookForBall() { return -1; }
+int HystereticAgent::LookAtBall() { return -1; }
+int HystereticAgent::ReturnHome() { return -1; }
+int HystereticAgent::Pass() { return -1; }
+int HystereticAgent::ThroughPass() { return -1; }
+int HystereticAgent::CatchBall() { return -1; }
+int HystereticAgent::Intercept() { return -1; }
+int HystereticAgent::GoalieTurn() { return -1; }
+int HystereticAgent::GoalieClear() { return -1; }
+int HystereticAgent::GoalieCoverZone() { return -1; }
+int HystereticAgent::GoalieIntercept() { return -1; }
+int HystereticAgent::Control() { return -1; }
+int HystereticAgent::CheckOffside() { return -1; }
+int HystereticAgent::GetOnside() { return -1; }
+int HystereticAgent::FocusOffsideView() { return -1; }
+int HystereticAgent::MoveBall() { return -1; }
+int HystereticAgent::AlternativeJump() { return -1; }
+int HystereticAgent::FreeKickAdjust() { return -1; }
+int HystereticAgent::FreeKickStep() { return -1; }
+int HystereticAgent::FreeKickScan() { return -1; }
+int HystereticAgent::GoalieFreeKick() { return -1; }
+int HystereticAgent::GoalieFreeKickApproach() { return -1; }
+int HystereticAgent::GoalieGoalKick() { return -1; }
+int HystereticAgent::GoalieGoalKickAdjust() { return -1; }
+int HystereticAgent::OpenDribble() { return -1; }
+int HystereticAgent::CoordResponse() { return -1; }
+int HystereticAgent::Tackle() { return -1; }
+int HystereticAgent::TacklePass() { return -1; }
+int HystereticAgent::TackleShoot() { return -1; }
+int HystereticAgent::GoalieWide() { return -1; }
+
+// The chase switches; not built yet.
+int HystereticAgent::Chase() { return -1; }
+int HystereticAgent::SweepingChase() { return -1; }
+void HystereticAgent::StopSweepingChase() {}
