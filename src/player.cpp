@@ -21,193 +21,200 @@ const std::size_t PATH_BUFFER_SIZE = 272;
 
 // Every file read from the formation directory; the position table is read
 // later by the network layer with the same buffer size.
-const char *const FORMATION_FILES[] = {
-    "/start_pos.dat",    "/attack_home.dat",  "/attack_zone.dat",
-    "/defense_home.dat", "/defense_zone.dat", "/players.dat"};
+const char* const FORMATION_FILES[] = {"/start_pos.dat",    "/attack_home.dat",  "/attack_zone.dat",
+                                       "/defense_home.dat", "/defense_zone.dat", "/players.dat"};
 
-void printUsage() {
-  std::cout << "\n\n"
-            << "Options:\n"
-            << "-s <server>\n"
-            << "-p <port number>\n"
-            << "-n <team name>\n"
-            << "-r <reconnect number>\n"
-            << "-b <behaviour id>\n"
-            << "-x <x starting position> (float)\n"
-            << "-y <y starting position> (float)\n"
-            << "-f <formation directory>\n"
-            << "-h help (this)\n"
-            << "\n";
+void printUsage()
+{
+    std::cout << "\n\n"
+              << "Options:\n"
+              << "-s <server>\n"
+              << "-p <port number>\n"
+              << "-n <team name>\n"
+              << "-r <reconnect number>\n"
+              << "-b <behaviour id>\n"
+              << "-x <x starting position> (float)\n"
+              << "-y <y starting position> (float)\n"
+              << "-f <formation directory>\n"
+              << "-h help (this)\n"
+              << "\n";
 }
 
-int decimal(const char *text) {
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+int decimal(const char* text)
+{
+    return static_cast<int>(std::strtol(text, nullptr, 10));
 }
 
 // The longest directory text whose every formation path still fits.
-std::size_t longestFormationDirectory() {
-  std::size_t longestName = 0;
-  for (const char *name : FORMATION_FILES)
-    if (std::strlen(name) > longestName) longestName = std::strlen(name);
-  return PATH_BUFFER_SIZE - 1 - longestName;
+std::size_t longestFormationDirectory()
+{
+    std::size_t longestName = 0;
+    for (const char* name : FORMATION_FILES)
+        if (std::strlen(name) > longestName)
+            longestName = std::strlen(name);
+    return PATH_BUFFER_SIZE - 1 - longestName;
 }
 
-void loadFormation(AgentParameters &params) {
-  const char *dir = params.formation.c_str();
-  char path[PATH_BUFFER_SIZE];
+void loadFormation(AgentParameters& params)
+{
+    const char* dir = params.formation.c_str();
+    char path[PATH_BUFFER_SIZE];
 
-  std::snprintf(path, sizeof path, "%s/start_pos.dat", dir);
-  LoadPoint(path, params.startPos, 16);
-  std::snprintf(path, sizeof path, "%s/attack_home.dat", dir);
-  LoadPoint(path, params.attackHome, 16);
-  std::snprintf(path, sizeof path, "%s/attack_zone.dat", dir);
-  LoadRect(path, params.attackZone, 16);
-  std::snprintf(path, sizeof path, "%s/defense_home.dat", dir);
-  LoadPoint(path, params.defenceHome, 16);
-  std::snprintf(path, sizeof path, "%s/defense_zone.dat", dir);
-  LoadRect(path, params.defenceZone, 16);
+    std::snprintf(path, sizeof path, "%s/start_pos.dat", dir);
+    LoadPoint(path, params.startPos, 16);
+    std::snprintf(path, sizeof path, "%s/attack_home.dat", dir);
+    LoadPoint(path, params.attackHome, 16);
+    std::snprintf(path, sizeof path, "%s/attack_zone.dat", dir);
+    LoadRect(path, params.attackZone, 16);
+    std::snprintf(path, sizeof path, "%s/defense_home.dat", dir);
+    LoadPoint(path, params.defenceHome, 16);
+    std::snprintf(path, sizeof path, "%s/defense_zone.dat", dir);
+    LoadRect(path, params.defenceZone, 16);
 }
 
 }  // namespace
 
-void LoadPoint(const char *path, Point *table, int count) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "Error opening: " << path << std::endl;
-    std::exit(1);
-  }
-  for (int i = 0; i < count; ++i) {
-    if (!(in >> table[i])) {
-      std::cerr << "Format error in file: " << path << std::endl;
-      std::exit(1);
+void LoadPoint(const char* path, Point* table, int count)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Error opening: " << path << std::endl;
+        std::exit(1);
     }
-  }
+    for (int i = 0; i < count; ++i) {
+        if (!(in >> table[i])) {
+            std::cerr << "Format error in file: " << path << std::endl;
+            std::exit(1);
+        }
+    }
 }
 
-void LoadRect(const char *path, Rect *table, int count) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "Error opening: " << path << std::endl;
-    std::exit(1);
-  }
-  for (int i = 0; i < count; ++i) {
-    if (!(in >> table[i])) {
-      std::cerr << "Format error in file; " << path << std::endl;
-      std::exit(1);
+void LoadRect(const char* path, Rect* table, int count)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Error opening: " << path << std::endl;
+        std::exit(1);
     }
-  }
+    for (int i = 0; i < count; ++i) {
+        if (!(in >> table[i])) {
+            std::cerr << "Format error in file; " << path << std::endl;
+            std::exit(1);
+        }
+    }
 }
 
-int main(int argc, char **argv) {
-  AgentParameters params;
-  params.serverHost = "localhost";
-  params.serverPort = 6000;
-  params.teamName = "Tarvenik2003";
-  params.reconnect = -1;
-  params.behaviour = 3;
-  params.formationPosition = -1;
-  params.startX = 0;
-  params.startY = 0;
-  params.debug = false;
-  params.goalie = false;
-  params.coach = false;
+int main(int argc, char** argv)
+{
+    AgentParameters params;
+    params.serverHost = "localhost";
+    params.serverPort = 6000;
+    params.teamName = "Tarvenik2003";
+    params.reconnect = -1;
+    params.behaviour = 3;
+    params.formationPosition = -1;
+    params.startX = 0;
+    params.startY = 0;
+    params.debug = false;
+    params.goalie = false;
+    params.coach = false;
 
-  bool formationGiven = false;
-  std::string formation;
+    bool formationGiven = false;
+    std::string formation;
 
-  int option;
-  while ((option = getopt(argc, argv, "s:p:n:r:b:t:x:y:f:w:dhgc")) != -1) {
-    switch (option) {
-    case 's':
-      params.serverHost = optarg;
-      break;
-    case 'p':
-      params.serverPort = decimal(optarg);
-      break;
-    case 'n':
-      params.teamName = optarg;
-      break;
-    case 'r':
-      params.reconnect = decimal(optarg);
-      break;
-    case 'b':
-      params.behaviour = decimal(optarg);
-      break;
-    case 'x':
-      params.startX = static_cast<float>(std::atof(optarg));
-      break;
-    case 'y':
-      params.startY = static_cast<float>(std::atof(optarg));
-      break;
-    case 'f':
-      formation = optarg;
-      formationGiven = true;
-      break;
-    case 'd':
-      params.debug = true;
-      break;
-    case 'g':
-      params.goalie = true;
-      break;
-    case 'c':
-      // The coach's default port; a later -p still wins.
-      params.coach = true;
-      params.serverPort = 6002;
-      break;
-    case 't':
-    case 'w':
-      break;
-    case 'h':
-      printUsage();
-      return 0;
-    default:
-      return 1;
+    int option;
+    while ((option = getopt(argc, argv, "s:p:n:r:b:t:x:y:f:w:dhgc")) != -1) {
+        switch (option) {
+            case 's':
+                params.serverHost = optarg;
+                break;
+            case 'p':
+                params.serverPort = decimal(optarg);
+                break;
+            case 'n':
+                params.teamName = optarg;
+                break;
+            case 'r':
+                params.reconnect = decimal(optarg);
+                break;
+            case 'b':
+                params.behaviour = decimal(optarg);
+                break;
+            case 'x':
+                params.startX = static_cast<float>(std::atof(optarg));
+                break;
+            case 'y':
+                params.startY = static_cast<float>(std::atof(optarg));
+                break;
+            case 'f':
+                formation = optarg;
+                formationGiven = true;
+                break;
+            case 'd':
+                params.debug = true;
+                break;
+            case 'g':
+                params.goalie = true;
+                break;
+            case 'c':
+                // The coach's default port; a later -p still wins.
+                params.coach = true;
+                params.serverPort = 6002;
+                break;
+            case 't':
+            case 'w':
+                break;
+            case 'h':
+                printUsage();
+                return 0;
+            default:
+                return 1;
+        }
     }
-  }
 
-  if (params.serverHost.length() >= Socket::HOST_BUFFER_SIZE) {
-    std::cerr << "Fatal: Server host name too long (at most "
-              << Socket::HOST_BUFFER_SIZE - 1 << " characters)." << std::endl;
-    return 1;
-  }
-  NetworkAgent::checkReconnectNumber(params.reconnect);
-
-  if (!params.coach) {
-    if (!formationGiven) {
-      std::cerr << std::endl << "Fatal: No formation specified." << std::endl;
-      return 1;
+    if (params.serverHost.length() >= Socket::HOST_BUFFER_SIZE) {
+        std::cerr << "Fatal: Server host name too long (at most " << Socket::HOST_BUFFER_SIZE - 1
+                  << " characters)." << std::endl;
+        return 1;
     }
-    params.formation = formation.c_str();
+    NetworkAgent::checkReconnectNumber(params.reconnect);
 
-    if (formation.size() > longestFormationDirectory()) {
-      std::cerr << "Fatal: Formation directory name too long (at most "
-                << longestFormationDirectory() << " characters)." << std::endl;
-      return 1;
+    if (!params.coach) {
+        if (!formationGiven) {
+            std::cerr << std::endl << "Fatal: No formation specified." << std::endl;
+            return 1;
+        }
+        params.formation = formation.c_str();
+
+        if (formation.size() > longestFormationDirectory()) {
+            std::cerr << "Fatal: Formation directory name too long (at most "
+                      << longestFormationDirectory() << " characters)." << std::endl;
+            return 1;
+        }
+        loadFormation(params);
+
+        if (formation != "433") {
+            std::cerr << "Check FORMATION or else! " << std::endl << std::endl;
+            return 1;
+        }
+        std::cout << "FORMATION " << formation << std::endl;
+
+        LoadConfig(TarveniCFGMap, 65, "cm_tvk.conf");
     }
-    loadFormation(params);
 
-    if (formation != "433") {
-      std::cerr << "Check FORMATION or else! " << std::endl << std::endl;
-      return 1;
+    // Connects, registers and, for a player, reads its formation position;
+    // any failure there ends the process.
+    TaskOrientedAgent agent(&params);
+
+    // The receiving thread is not running yet, so the queue needs no lock.
+    if (params.formationPosition >= 1 && params.formationPosition <= 16) {
+        const Point& start = params.startPos[params.formationPosition - 1];
+        char move[64];
+        std::snprintf(move, sizeof move, "(move %.2f %.2f)", start.x, start.y);
+        agent.mainQueue().insertAtBack(String(move));
     }
-    std::cout << "FORMATION " << formation << std::endl;
 
-    LoadConfig(TarveniCFGMap, 65, "cm_tvk.conf");
-  }
-
-  // Connects, registers and, for a player, reads its formation position;
-  // any failure there ends the process.
-  TaskOrientedAgent agent(&params);
-
-  // The receiving thread is not running yet, so the queue needs no lock.
-  if (params.formationPosition >= 1 && params.formationPosition <= 16) {
-    const Point &start = params.startPos[params.formationPosition - 1];
-    char move[64];
-    std::snprintf(move, sizeof move, "(move %.2f %.2f)", start.x, start.y);
-    agent.mainQueue().insertAtBack(String(move));
-  }
-
-  agent.startLoops();
-  agent.waitForLoops();
-  return 0;
+    agent.startLoops();
+    agent.waitForLoops();
+    return 0;
 }

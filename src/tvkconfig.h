@@ -6,9 +6,9 @@
 
 // One row of a configuration table: the key names the global it sets.
 struct CFGEntry {
-  int type;         // 0: the target is an int; 1: the target is a double
-  const char *key;
-  void *target;
+    int type;  // 0: the target is an int; 1: the target is a double
+    const char* key;
+    void* target;
 };
 
 extern CFGEntry TarveniCFGMap[65];
@@ -16,7 +16,7 @@ extern CFGEntry TarveniCFGMap[65];
 // Applies the key lines of the file at path to the table's globals. Answers
 // true when the whole file was read, false when it could not be opened or a
 // line is invalid (the lines before it keep their effect).
-bool LoadConfig(CFGEntry *map, int count, const char *path);
+bool LoadConfig(CFGEntry* map, int count, const char* path);
 
 // Tuning globals, in table order.
 extern double BALL_SPEED_ERROR;
