@@ -210,26 +210,39 @@ TEST_P(CoachSayTest, SpeaksOnlyWhilePlayIsStopped)
         EXPECT_FALSE(texts.back().empty()) << say;
         said += say + "\n";
     }
-    ASSERT_EQ(6u, texts.size()) << said << transcript();
+    // Which views the coach takes in depends on how fast it drains its
+    // socket (a view that finds the next one waiting is passed over, and a
+    // held view may be read after a referee word that came later), so the
+    // exact number of field states may vary; what it says may not.
+    std::vector<std::string> lists, fieldStates;
+    for (const std::string& text : texts)
+        (text.size() == 128 ? fieldStates : lists).push_back(text);
+    const std::vector<std::string> expectedLists = {
+        "?FGHI?",  // kick-off: 8 still at the back
+        "?FGH?",   // free kick: 8 moved up at 20
+        "?FGH?",   // the kick-off after the goal at 65: the same defenders
+    };
+    EXPECT_EQ(expectedLists, lists) << said << transcript();
+    EXPECT_EQ("?FGHI?", texts.front()) << said;
+    EXPECT_GE(fieldStates.size(), 3u) << said << transcript();
+    EXPECT_LE(fieldStates.size(), 5u) << said << transcript();
 
-    EXPECT_EQ("?FGHI?", texts[0]);  // kick-off: 8 still at the back
-    EXPECT_EQ("?FGH?", texts[2]);   // free kick: 8 moved up at 20
-    // The goal at 65 falls in the long pause and brings the same defenders.
-    EXPECT_EQ("?FGH?", texts[4]);   // the kick-off after it
-    // The goalie's free kick: the same defenders again.
-
-    // The field states, told apart by their ball: the kick-off (cycles 1 to
-    // 8 hold the ball on the centre spot), the free kick, the goalie's.
-    const std::vector<std::pair<int, int>> stretches = {{1, 8}, {40, 45}, {140, 145}};
-    const size_t fieldStates[] = {1, 3, 5};
-    for (int k = 0; k < 3; ++k) {
-        const std::string& text = texts[fieldStates[k]];
-        ASSERT_EQ(128u, text.size()) << text;
+    // Every field state shows a view of stopped play, told apart by its ball:
+    // the kick-off (cycles 1 to 8 hold the ball on the centre spot), the free
+    // kick, the pause after the goal, the goalie's free kick; each stretch
+    // with the view of the cycle in which play went on, which the coach may
+    // take in before it hears the referee's "play_on".
+    const std::vector<std::pair<int, int>> stretches = {{1, 9}, {40, 46}, {65, 92}, {140, 146}};
+    for (size_t k = 0; k < fieldStates.size(); ++k) {
+        const std::string& text = fieldStates[k];
         CoachFieldState state;
         ASSERT_TRUE(decodeCoachFieldState(text, state));
         bool matched = false;
         for (const Ball& b : balls) {
-            if (b.cycle < stretches[k].first || b.cycle > stretches[k].second)
+            bool stopped = false;
+            for (const std::pair<int, int>& stretch : stretches)
+                stopped = stopped || (b.cycle >= stretch.first && b.cycle <= stretch.second);
+            if (!stopped)
                 continue;
             const double dist = std::hypot(b.x, b.y);
             const double dir = std::atan2(b.y, b.x) * 180 / M_PI;
@@ -238,8 +251,7 @@ TEST_P(CoachSayTest, SpeaksOnlyWhilePlayIsStopped)
         }
         EXPECT_TRUE(matched) << "field state " << k << ": ball " << state.ballDist << " m at "
                              << state.ballDir;
-        // The own goalie in front of the own goal (it has stepped out with
-        // the ball for its free kick), the opponents' at (50, 0).
+        // The own goalie in front of the own goal, the opponents' at (50, 0).
         EXPECT_NEAR(48, state.players[0].dist, 4) << k;
         EXPECT_GE(std::fabs(state.players[0].dir), 170) << k;
         EXPECT_DOUBLE_EQ(50, state.players[11].dist) << k;

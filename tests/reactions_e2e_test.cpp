@@ -198,8 +198,7 @@ TEST(GameEnd, TimeOverHeardThroughTheSocketEndsTheAgent)
         kWait));
 }
 
-// The real programs. They run the final agent only once the program builds
-// it (src/player.cpp); until then these stay disabled.
+// The real programs.
 TEST(GameEndProgram, TimeOverSaysByeAndEndsWithStatusZero)
 {
     for (const char* program : {PLAYER_BIN, PLAYER_DYN_BIN}) {
@@ -217,8 +216,14 @@ TEST(GameEndProgram, TimeOverSaysByeAndEndsWithStatusZero)
         const ProcessResult result = child.finish(15.0);
         EXPECT_TRUE(result.exited) << program << "\n" << result.out << result.err;
         EXPECT_EQ(0, result.exitStatus) << program;
-        const std::vector<std::string> sent = commandsSent(server);
-        EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "(bye)")) << program;
+        // The process may end before the server has taken the datagram in.
+        EXPECT_TRUE(server.waitFor(
+            [&] {
+                const std::vector<std::string> sent = commandsSent(server);
+                return std::find(sent.begin(), sent.end(), "(bye)") != sent.end();
+            },
+            kWait))
+            << program;
     }
 }
 
