@@ -188,12 +188,9 @@ void eangle::toRad() const
 
 bool eangle::equals(const eangle &a, const eangle &b)
 {
-    mode_type m = commonMode(a, b);
-    double d = a.value - b.value;
-    // Directions either side of the half-turn seam are neighbours.
-    if (a.known() && b.known())
-        d = m == DEG ? normDeg(d) : normRad(d);
-    return std::fabs(d) < MIN_PRINT;
+    // A plain difference of the values: 180 and -180 degrees are not equal.
+    commonMode(a, b);
+    return std::fabs(a.value - b.value) < MIN_PRINT;
 }
 
 eangle eangle::eAsin(double s)

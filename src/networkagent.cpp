@@ -151,7 +151,8 @@ int NetworkAgent::parseInitMessage(const String& reply, char& side, int& unum, S
         return 1;
     }
 
-    if (first == String("reconnect")) {
+    // A reconnect reply without its side letter is not understood.
+    if (first == String("reconnect") && tokens >= 2) {
         side = nthToken(s, 2)[0];
         playMode = nthToken(s, 3);
         // The reconnect number indexes the position table like a reply's.

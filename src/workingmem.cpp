@@ -16,9 +16,10 @@ const double DEG2RAD = 0.017453292519943295;
 // The reach within which a team-mate controls the ball whatever it faces.
 const double SOLID_CONTROL_REACH = 1.085;
 
-// 7.01 and 21.16 are the goal mouth's and the penalty box's half widths as
-// single-precision numbers.
-const double GOAL_HALF_WIDTH = 7.01f;
+// The goal mouth's half width, bounding the goalie's three pass regions; the
+// penalty box's half width as the single-precision number the clearance
+// search compares with.
+const double GOAL_HALF_WIDTH = 7.01;
 const double BOX_HALF_WIDTH = 21.16f;
 
 bool isKnown(double value)

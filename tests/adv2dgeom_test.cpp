@@ -171,9 +171,10 @@ TEST(EangleTest, EqualsComparesMixedUnitsInRadians)
     EXPECT_TRUE(eangle::equals(deg(10), deg(10.0001)));
     EXPECT_FALSE(eangle::equals(deg(10), deg(10.001)));
     EXPECT_FALSE(eangle::equals(deg(10), rad(10)));
-    // Neighbours across the half-turn seam.
-    EXPECT_TRUE(eangle::equals(deg(179.9999), deg(-179.9999)));
-    EXPECT_TRUE(eangle::equals(deg(180), deg(-180)));
+    // The values are compared as they stand, without folding the difference.
+    EXPECT_FALSE(eangle::equals(deg(179.9999), deg(-179.9999)));
+    EXPECT_FALSE(eangle::equals(deg(180), deg(-180)));
+    EXPECT_FALSE(eangle::equals(rad(PI), rad(-PI)));
     EXPECT_TRUE(eangle::equals(eangle(), eangle()));
     EXPECT_FALSE(eangle::equals(eangle(), deg(0)));
 }

@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A reconnect reply to a registration as a new player names nobody.
         InitCase{"(reconnect l play_on)", false, -1, -1, 'l', -5, "play_on", "",
                  "Error invalid player number: -1\n"},
+        // Without its side letter a reconnect reply is not understood.
+        InitCase{"(reconnect)", false, 7, -1, '?', -5, "?",
+                 "Unrecognized or empty init string: 'reconnect'\n", ""},
         InitCase{"(error no_more_team)", false, -1, -1, '?', -5, "?",
                  "Unable to connect to server.  Error is: no_more_team\n", ""},
         InitCase{"", false, -1, -1, '?', -5, "?", "Unrecognized or empty init string: ''\n", ""},

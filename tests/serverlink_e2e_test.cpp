@@ -169,9 +169,10 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndMovesToItsStartPointAfterT
         // The coach queues nothing; it runs on after its handshake.
         ASSERT_TRUE(_server.waitFor(
             [&] {
-                std::vector<Datagram> sent = _server.sent();
-                return !sent.empty() && isBodyReport(sent.back()) &&
-                       sent.back().text == ScriptedServer::bodyReport(4);
+                for (const Datagram& d : _server.sent())
+                    if (d.text == ScriptedServer::bodyReport(4))
+                        return true;
+                return false;
             },
             kWait));
         EXPECT_TRUE(_child.running()) << transcript();

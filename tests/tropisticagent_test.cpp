@@ -277,6 +277,54 @@ TEST_F(ChaseTest, AMovingAgentTurnsHarder)
     EXPECT_EQ("(dash 100.000)", plan[1]);
 }
 
+struct AimCase {
+    const char* name;
+    bool goalie;
+    float dist;
+    std::vector<std::string> plan;
+    const char* neck;
+};
+
+class ChaseAiming : public ::testing::TestWithParam<AimCase> {
+};
+
+// Moving at 0.2 towards a ball 30 degrees aside that drifts by 2 degrees and
+// comes 0.1 m closer each cycle. The turn aims at the drifted direction
+// (the goalie only when the ball is farther than 4 m); the dashes start from
+// the place and speed the agent has after the turn's cycle.
+TEST_P(ChaseAiming, AimsAtTheDriftAndRunsFromWhereTheTurnLeavesIt)
+{
+    const AimCase& c = GetParam();
+    ServerLink link(c.goalie ? "(init l 1 before_kick_off)" : "(init l 2 before_kick_off)");
+    link.params.behaviour = TropisticAgent::MODE_CHASE;
+    TestAgent agent(&link.params);
+    TropisticAgent::resetStatics();
+    agent.setPlayMode("play_on");
+    agent.ProcessBody(bodyReport(0.2f));
+    Ball ball = ballAt(3, c.dist, 30, -0.1f, 2);
+    agent.seeBall(ball);
+    EXPECT_EQ(c.plan, takeQueue(agent.mainQueue()));
+    EXPECT_STREQ(c.neck, agent.pendingNeckCmd.c_str());
+}
+
+// The turn is (5 * 0.2 * 0.4^2 + 1) * aim. After it, with d = 2.5 - 0.1 -
+// 0.4 * 0.2 * cos(aim) and u = 0.08, full dashes run 0.68, 0.872 and 0.9488;
+// the third covers the rest, (d + 2.8236 * 0.1 - 0.385 - 0.68 - 0.872 -
+// 0.3488) / 0.006.
+INSTANTIATE_TEST_SUITE_P(
+    TropisticAgent, ChaseAiming,
+    ::testing::Values(
+        AimCase{"FieldPlayer", false, 2.5f,
+                {"(turn 37.120)", "(dash 100.000)", "(dash 100.000)", "(dash 54.786)"},
+                "(turn_neck -7.120)"},
+        AimCase{"GoalieCloseToTheBall", true, 2.5f,
+                {"(turn 34.800)", "(dash 100.000)", "(dash 100.000)", "(dash 54.546)"},
+                "(turn_neck -4.800)"},
+        AimCase{"GoalieFartherThanFourMetres", true, 5.0f,
+                {"(turn 37.120)", "(dash 100.000)", "(dash 100.000)", "(dash 100.000)"},
+                "(turn_neck -7.120)"}),
+    [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ChaseTest, OnlyTheWholeModeTwoChases)
 {
     agent.setPlayMode("play_on");

@@ -272,6 +272,33 @@ TEST(WorkingMemorySidePreference, CountsTeamMatesInFrontOfTheirPoint)
     }
 }
 
+// The regions are bounded by 7.01 itself: a team-mate level with a free-kick
+// point (7.01 as a single-precision field coordinate, a hair beyond 7.01)
+// lies in that point's side region.
+TEST(WorkingMemorySidePreference, ATeamMateLevelWithASidePointCountsForThatSide)
+{
+    const float post = 7.01f;
+
+    // Straight ahead of a goalie standing level with the right point.
+    WmFixture right(16);
+    right.setPose(-50, post, 0);
+    right.addMate(2, 25, 0);
+    Point f;
+    ASSERT_TRUE(right.wm.EnvObjLocation(right.pool.players[0], f));
+    ASSERT_EQ(f.y, post);
+    right.wm.determineSidePreference(20, 20);
+    EXPECT_EQ(right.wm.sidePreference, 1);
+
+    // Level with the left point, against one team-mate on the right: a tie,
+    // which goes to the left.
+    WmFixture left(16);
+    left.setPose(-50, -post, 0);
+    left.addMate(2, 25, 0);
+    left.addMateAt(3, -25, 20);
+    left.wm.determineSidePreference(20, 20);
+    EXPECT_EQ(left.wm.sidePreference, -1);
+}
+
 TEST(WorkingMemorySidePreference, RepeatsCountTheSameSideInARow)
 {
     SideFixture f;
