@@ -74,7 +74,12 @@ void loadFormation(AgentParameters& params)
 
 }  // namespace
 
-void LoadPoint(const char* path, Point* table, int count)
+namespace {
+
+// Reads count items of a formation table; formatError names the file kind's
+// own complaint.
+template <typename Item>
+void loadTable(const char* path, Item* table, int count, const char* formatError)
 {
     std::ifstream in(path);
     if (!in) {
@@ -83,25 +88,22 @@ void LoadPoint(const char* path, Point* table, int count)
     }
     for (int i = 0; i < count; ++i) {
         if (!(in >> table[i])) {
-            std::cerr << "Format error in file: " << path << std::endl;
+            std::cerr << formatError << path << std::endl;
             std::exit(1);
         }
     }
 }
 
+}  // namespace
+
+void LoadPoint(const char* path, Point* table, int count)
+{
+    loadTable(path, table, count, "Format error in file: ");
+}
+
 void LoadRect(const char* path, Rect* table, int count)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "Error opening: " << path << std::endl;
-        std::exit(1);
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!(in >> table[i])) {
-            std::cerr << "Format error in file; " << path << std::endl;
-            std::exit(1);
-        }
-    }
+    loadTable(path, table, count, "Format error in file; ");
 }
 
 int main(int argc, char** argv)
