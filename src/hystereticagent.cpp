@@ -222,6 +222,7 @@ void HystereticAgent::resetStatics()
 {
     TropisticAgent::resetStatics();
     _substitutions = 0;
+    resetFieldLocation();
 }
 
 bool HystereticAgent::_tagQueued(int tag)

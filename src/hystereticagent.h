@@ -178,6 +178,24 @@ public:
     // Backs away round the obstacle on the way home.
     void _backAvoidance();
 
+    // Own orientation and position, from the model's pose while it is valid,
+    // else from the farthest seen line and the nearest named flag. A narrow
+    // view that shows no usable flag keeps the last localised position.
+    void updateFieldLocation();
+    // The point to dribble toward, relative to the body (unknown without an
+    // own pose), and whether it is in view.
+    void updateDribbleTarget();
+    // The field directions between which passes and dribbles are sought;
+    // run after updateDribbleTarget. Left as they are while the target or
+    // the orientation is unknown (except for the goalie holding the ball).
+    void updatePassLimitVectors();
+    // The formation home of role shifted with the ball, its x at most 42;
+    // an aggressive player in play asks freeZone whether to move up.
+    Point updateConservativePositioning(int role, Point home, Rect zone);
+    // Forget the orientation and position that updateFieldLocation keeps for
+    // the whole process (tests start afresh).
+    static void resetFieldLocation();
+
     // The actions, in ActionId order; each answers its id or -1.
     int Shoot();
     int Clear();

@@ -151,6 +151,64 @@ public:
     Player* primaryEnemy() const;
     Player* sweeperAlly() const;
     bool orientedObstacle(float a, float cone, float reach, float direction) const;
+    // The best pass to a seen team-mate between `passLimitLeft` and
+    // `passLimitRight` at a distance in (minDist, maxDist]: aimed at the
+    // team-mate and one angular step either side of it, at four speeds;
+    // records it in `passFound`, `passAngleOffset`, `passSpeed`,
+    // `passReception` and `passReceiver`.
+    void passDirection(float minDist, float maxDist);
+
+    // --- Interception -------------------------------------------------
+
+    // Can the player, turning first and then dashing at full power, get
+    // within margin of the relative ball position b within n cycles? On
+    // success cycles and the intercept view fields are set; turns is set
+    // whenever the turns were counted.
+    bool reachable(int& cycles, int& turns, Vector b, double margin, int n);
+    // Enough team-mates (or one opponent) reach the ball by cycle i.
+    bool allyWillIntercept(int i) const;
+    bool enemyWillIntercept(int i) const;
+    // The first predicted ball position within reach, with three margins;
+    // false when none is, or when someone else gets to the first one first.
+    bool find_ball_intercept(Vector& point, int& turns, double margin);
+    // Cycles player p needs to reach a ball starting with relative velocity
+    // v, 35 when it does not within limit (limits above 35 count as 35) or
+    // meets it outside the field; point gets the field meeting point.
+    // With self the estimate uses the agent's own speed and full dashes; a
+    // null player then stands for the agent itself.
+    int old_cycles_to_intercept(const Player* p, Vector v, int limit, Vector& point,
+                                bool self) const;
+    int cycles_to_intercept(const Player* p, Vector v, int limit, Vector& point,
+                            bool unused = false) const;
+    // Cycles the opponent goalie needs; limit when it is not remembered.
+    int cycles_to_goalie_intercept(Vector v, int limit) const;
+
+    // --- Kick model ---------------------------------------------------
+
+    // Effectiveness of a kick from the seen ball's place: 0 without a ball
+    // and for a ball out of reach, where the formula would go below 0.
+    double kickEffect() const;
+    double kick_effect(double power) const;
+    bool resultant(Vector v, Vector w, Vector& kick, Vector& result) const;
+    bool maxKick(double direction, Vector& kick, Vector& result) const;
+    bool maxKick(double direction, Vector& result) const;
+    bool pointKick(Point target, Vector& kick, Vector& result) const;
+    bool compoundKick(double direction, Vector& result, Vector& kick1, Vector& kick2) const;
+    bool compoundKick(double direction, Vector& result) const;
+
+    // --- Ratings ------------------------------------------------------
+
+    int rate_clear(Vector kick, Vector& point, int& receiver, double unused = 0) const;
+    int ratePassTackle(Vector kick, Vector& point, int& receiver, double unused = 0) const;
+    Vector clear_vector(int& rating, double from, double to);
+    Vector clear_vector(int& rating, double x);
+    double passValue(Vector point, int rating) const;
+    Vector findShot(double speed);
+    int rateShot(Vector kick, double speed) const;
+    int rateTackle(Vector kick) const;
+    // Cycles until a ball kicked with relative velocity v crosses the goal
+    // line; INT_MAX when it does not, or too slowly to count.
+    int cyclesToScore(Vector v) const;
 
     // --- The record ---------------------------------------------------
 
@@ -293,11 +351,19 @@ public:
 
 private:
     bool _isTeamMate(const Player* p) const;
+    // Half the width of the view cone and the neck angle, from the newest
+    // body report (a normal view straight ahead without one).
+    void _viewCone(double& halfWidth, double& neck) const;
     // The side preference from the three region counts; true when it was
     // decided, false when the counts tie and the cone is still wide.
     bool _decideSide(int c0, int c1, int c2, double cone);
     bool _nearPlayerObstacle(float direction, float cone, float goalieCone, float reach,
                              bool enemiesOnly) const;
+    // Distance of n cycles of dashing from the start speed of a row of a
+    // dash table, continued at the last cycle's speed beyond the table.
+    static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row,
+                                int n);
+    int _rateKick(Vector kick, Vector& point, int& receiver, bool tackle) const;
 };
 
 #endif
