@@ -584,9 +584,7 @@ void HystereticAgent::ProcessShortStamina(Tokenizer& tok, long number, long time
     else if (number == 10)
         type = d4;
 
-    char command[64];
-    std::snprintf(command, sizeof command, "(change_player_type %ld %d)", number, type);
-    sock.sendMessage(command);
+    _sendChangePlayerType(number, type);
     _substitutions++;
 
     std::cout << time << ": substituting player " << number << " with stamina "

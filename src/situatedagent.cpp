@@ -478,9 +478,7 @@ void SituatedAgent::_chooseTypes()
         int type = ids[placeOfUnum[n - 1]];
         if (type <= 0)
             continue;
-        char command[64];
-        std::snprintf(command, sizeof command, "(change_player_type %d %d)", n, type);
-        sock.sendMessage(command);
+        _sendChangePlayerType(n, type);
         std::cout << " " << n << ":  type " << type << std::endl;
         std::cerr << " " << n << ":  type " << type << std::endl;
     }
@@ -537,4 +535,11 @@ void SituatedAgent::setEnemyParam(int row)
     WIDE_ATTACK = 0;
     ANTICIPATION = 0;
     EXTRA_DELAY = 0;
+}
+
+void SituatedAgent::_sendChangePlayerType(long unum, int type)
+{
+    char command[64];
+    std::snprintf(command, sizeof command, "(change_player_type %ld %d)", unum, type);
+    sock.sendMessage(command);
 }

@@ -123,6 +123,8 @@ public:
 
 protected:
     void _chooseTypes();
+    // Sends "(change_player_type U T)" at once, outside the command queue.
+    void _sendChangePlayerType(long unum, int type);
 
     CycleCondition newCycle;
     SensorThread sensorThread;
