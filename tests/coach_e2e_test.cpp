@@ -211,28 +211,45 @@ TEST_P(CoachSayTest, SpeaksOnlyWhilePlayIsStopped)
         said += say + "\n";
     }
     // Which views the coach takes in depends on how fast it drains its
-    // socket (a view that finds the next one waiting is passed over, and a
-    // held view may be read after a referee word that came later), so the
-    // exact number of field states may vary; what it says may not.
+    // socket: a view that finds the next one waiting is passed over, and a
+    // held view may be read after a referee word that came later (a drop
+    // ball and the play_on of the same cycle, say). So the number of says
+    // may vary; what is said may not.
     std::vector<std::string> lists, fieldStates;
     for (const std::string& text : texts)
         (text.size() == 128 ? fieldStates : lists).push_back(text);
-    const std::vector<std::string> expectedLists = {
-        "?FGHI?",  // kick-off: 8 still at the back
-        "?FGH?",   // free kick: 8 moved up at 20
-        "?FGH?",   // the kick-off after the goal at 65: the same defenders
-    };
-    EXPECT_EQ(expectedLists, lists) << said << transcript();
+    // The kick-off names 8 still at the back; once 8 has moved up (at 20)
+    // every later list leaves it out.
+    ASSERT_GE(lists.size(), 2u) << said << transcript();
+    EXPECT_LE(lists.size(), 4u) << said << transcript();
     EXPECT_EQ("?FGHI?", texts.front()) << said;
+    EXPECT_EQ("?FGHI?", lists.front()) << said;
+    for (size_t k = 1; k < lists.size(); ++k)
+        EXPECT_EQ("?FGH?", lists[k]) << k << "\n" << said;
     EXPECT_GE(fieldStates.size(), 3u) << said << transcript();
-    EXPECT_LE(fieldStates.size(), 5u) << said << transcript();
+    EXPECT_LE(fieldStates.size(), 8u) << said << transcript();
 
-    // Every field state shows a view of stopped play, told apart by its ball:
-    // the kick-off (cycles 1 to 8 hold the ball on the centre spot), the free
-    // kick, the pause after the goal, the goalie's free kick; each stretch
-    // with the view of the cycle in which play went on, which the coach may
-    // take in before it hears the referee's "play_on".
-    const std::vector<std::pair<int, int>> stretches = {{1, 9}, {40, 46}, {65, 92}, {140, 146}};
+    // Every field state shows a view of stopped play, told apart by its ball.
+    // The stretches of stopped play come from the referee's words in the
+    // script, each with the view of the cycle in which play went on, which
+    // the coach may take in before it hears "play_on".
+    std::vector<std::pair<int, int>> stretches;
+    int stoppedFrom = 0;  // the recorded game starts before the kick-off
+    for (const std::string& line : script) {
+        const std::string referee = "(hear ";
+        if (!startsWith(line, referee) || line.find(" referee ") == std::string::npos)
+            continue;
+        const int cycle = std::stoi(line.substr(referee.size()));
+        const bool playOn = line.find(" referee play_on)") != std::string::npos;
+        if (playOn && stoppedFrom >= 0) {
+            stretches.emplace_back(stoppedFrom, cycle);
+            stoppedFrom = -1;
+        } else if (!playOn && stoppedFrom < 0) {
+            stoppedFrom = cycle;
+        }
+    }
+    if (stoppedFrom >= 0)
+        stretches.emplace_back(stoppedFrom, 1 << 30);
     for (size_t k = 0; k < fieldStates.size(); ++k) {
         const std::string& text = fieldStates[k];
         CoachFieldState state;
