@@ -241,10 +241,46 @@ public:
     int TackleShoot();
     int GoalieWide();
 
-    // The chase switches the subsumption rules use.
+    // Kick skills: each replaces the main queue with its kick(s) and answers
+    // its tag, or answers -1 and leaves the queue as it was.
+    // want: the ball velocity wanted after the kick, body frame.
+    int resultantKick(Vector want, int tag);
+    // residual: out, the ball velocity that remains after the kick.
+    int partialControlKick(Vector& residual, int tag);
+    int controlKick(int tag);
+    // dir: relative to the body.
+    int maxKick(double dir, int tag);
+    int compoundKick(double dir, int tag);
+    // target: a field point.
+    int pointKick(Point target, int tag);
+    // A kick, an optional turn and one or two dashes that meet the ball
+    // again after cycles (at least 2) cycles.
+    int dribble(double dir, int cycles, int tag);
+
+    // The chase switches the subsumption rules use; each answers 1 when it
+    // started or stopped a chase, else -1.
     int Chase();
     int SweepingChase();
-    void StopSweepingChase();
+    int StopSweepingChase();
+    int StopChase();
+
+    // Steps the actions share.
+    // The head back to the front, through the pending neck command.
+    void _neckReset();
+    // The head toward dir (relative to the body).
+    void _neckToward(double dir);
+    // Asks for the wide view (or defers the request).
+    void _wideView();
+    // How far the ball lies from where a tackle reaches it; below 1 may hit.
+    double _tackleMissTerm() const;
+    // The ball lies in the tackle's reach and no tackle cools down.
+    bool _tackleReach() const;
+    // Tells receiver where it gets the ball and the pass's field direction
+    // fieldDir, in a coordination message said at once.
+    void _sayCoordination(int receiver, Point reception, double fieldDir);
+    // A stopping kick and, for a direction behind, a turn toward dir tagged
+    // tag; answers tag.
+    int _stopAndTurn(double dir, int tag);
 
 protected:
     // Bit tag of the main queue's tag mask, read under the queue's mutex.
