@@ -154,6 +154,7 @@ HystereticAgent::HystereticAgent(AgentParameters* params)
         std::perror("Could not create working memory\n");
         std::exit(1);
     }
+    rules.halfCounter = wm->possessionInertia;
 }
 
 HystereticAgent::~HystereticAgent()
@@ -222,7 +223,6 @@ void HystereticAgent::resetStatics()
 {
     TropisticAgent::resetStatics();
     _substitutions = 0;
-    resetFieldLocation();
 }
 
 bool HystereticAgent::_tagQueued(int tag)

@@ -74,6 +74,22 @@ private:
     std::vector<unsigned char> _bits;
 };
 
+// What the update rules and the positioning actions carry from one decision
+// to the next. One set per agent, so that two agents (tests) never share it.
+struct RuleMemory {
+    float previousOrientation = 0;       // orientation at the last location update
+    Point lastKnownPosition = {0, 0};    // the last position localisation gave
+    int previousTimeStamp = 0;           // pool time stamp of the last update
+    int previousPlayState = -1;
+    float previousBallDist = 0;          // the ball at its previous sighting
+    float previousBallDir = 0;
+    float rememberedBallDir = 0;         // carried along the own turns; 10000 forgotten
+    float orientationAtBall = 0;         // orientation at the last ball sighting
+    int halfCounter = 0;                 // updates left before the ball's half is forgotten
+    bool stopDead = false;               // the zone cover's stamina hysteresis
+    int neckScanSide = 1;                // side of the next neck scan of LookAtBall
+};
+
 // The fifth agent layer: the decision cycle. Update rules refresh the working
 // memory, subsumption rules cancel plans that no longer fit and start a few
 // reflexes, and action rules try the actions of the current task mask in
@@ -142,6 +158,14 @@ public:
     virtual int _subsumptionRules();
     // Refreshes the working memory from the newest perceptions.
     virtual void _updateRules();
+    // Steps of the update rules.
+    // Cycles since the previous update, from the pool's time stamps.
+    void updateTimeInfo();
+    // Nothing: the timing is not adjusted.
+    void updateTimingAdjustment();
+    void updateSelfVector();
+    // A collision is kept only while the ball and an opponent are close.
+    void updateCollisionDetection();
 
     // The current task mask: ActionIds in the order they are tried.
     virtual const int* TaskMask() const = 0;
@@ -192,9 +216,9 @@ public:
     // The formation home of role shifted with the ball, its x at most 42;
     // an aggressive player in play asks freeZone whether to move up.
     Point updateConservativePositioning(int role, Point home, Rect zone);
-    // Forget the orientation and position that updateFieldLocation keeps for
-    // the whole process (tests start afresh).
-    static void resetFieldLocation();
+    // Forget the orientation and position that updateFieldLocation keeps
+    // between updates.
+    void resetFieldLocation();
 
     // The actions, in ActionId order; each answers its id or -1.
     int Shoot();
@@ -285,6 +309,49 @@ public:
 protected:
     // Bit tag of the main queue's tag mask, read under the queue's mutex.
     bool _tagQueued(int tag);
+
+    // Steps of the positioning actions.
+    // The turn t toward the body-relative direction a at speed v, and the
+    // neck target n that keeps the ball in view after it.
+    void _coverTurn(double a, double v, double& t, double& n) const;
+    // A player in the way home: starts stepping round it (or backing away)
+    // and answers true, so that the caller answers -1.
+    bool _blockedOnWayHome(double power);
+    // Whether zone covering applies in the current set play, which is not
+    // play_on: the own side's, or the opponent's when the ball is farther
+    // than attempt.
+    bool _coverInSetPlay(double attempt) const;
+    // The turns toward interceptVector; answers false when they go
+    // non-finite. count: the turns queued.
+    bool _interceptTurns(int& count);
+    // interceptDir and the neck toward the intercept's look direction.
+    void _interceptNeck();
+    // Two turns that face the field's +x direction, the second tagged tag.
+    void _offsideViewTurns(int tag);
+    // The pending neck command that turns the head to target (relative to the
+    // body), when it is not there already.
+    void _neckTo(double target, const char* format = "(turn_neck %.2f)");
+
+    // The update rules' steps.
+    void _updateKinematicTables();
+    void _updatePenaltyShootOut();
+    void _updatePlayState();
+    void _updateGoalieHold(int t);
+    void _updateGoal();
+    void _updateEnemyGoalie();
+    void _updateDribbleBounds();
+    void _updateBallSeen();
+    void _updateBallUnseen();
+    void _updateViews();
+    void _updateInterception();
+    void _updateOffsideLine();
+    void _updateGoalieHome();
+    void _updateHome();
+    void _updateKickChoices();
+    void _updatePlaying(int t);
+    void _updateAfterBall();
+
+    RuleMemory rules;
 
     EnvObjPool perceived;        // objects of the current visual message
     EnvObjPool* poolInUse;       // the store the decision reads

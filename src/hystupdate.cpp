@@ -1,3 +1,5 @@
+// The location, dribble target, pass limit and home shift steps of the update
+// rules; the rules themselves are in hystupdate_rules.cpp.
 #include "hystereticagent.h"
 
 #include <algorithm>
@@ -6,20 +8,9 @@
 #include "tvkconfig.h"
 #include "utils.h"
 
-// The update rules that refresh the working memory each decision; not built
-// yet, so the memory keeps what the other layers write into it.
-void HystereticAgent::_updateRules()
-{
-}
-
 namespace {
 
 const float UNKNOWN = 10000.0f;
-
-// The body direction at the previous location update and the last position
-// that localisation gave, kept for the whole process.
-float previousOrientation = 0;
-Point lastKnownPosition = {0, 0};
 
 bool known(double value)
 {
@@ -66,8 +57,8 @@ double distanceBetween(Point a, Point b)
 
 void HystereticAgent::resetFieldLocation()
 {
-    previousOrientation = 0;
-    lastKnownPosition = Point{0, 0};
+    rules.previousOrientation = 0;
+    rules.lastKnownPosition = Point{0, 0};
 }
 
 // An orientation that comes out unknown (a line seen without a direction, or
@@ -96,8 +87,8 @@ void HystereticAgent::updateFieldLocation()
         wm->orientation = UNKNOWN;
     } else {
         wm->toRelative = static_cast<float>(-wm->orientation);
-        wm->orientationChange = static_cast<float>(wm->orientation - previousOrientation);
-        previousOrientation = static_cast<float>(wm->orientation);
+        wm->orientationChange = static_cast<float>(wm->orientation - rules.previousOrientation);
+        rules.previousOrientation = static_cast<float>(wm->orientation);
 
         bool localised = false;
         if (wm->modelPoseValid) {
@@ -113,12 +104,12 @@ void HystereticAgent::updateFieldLocation()
             }
         }
         if (localised && known(wm->position))
-            lastKnownPosition = wm->position;
+            rules.lastKnownPosition = wm->position;
     }
 
     const bool narrow = wm->body != nullptr && wm->body->viewWidth == 0;
     if (!known(wm->position) && narrow)
-        wm->position = lastKnownPosition;
+        wm->position = rules.lastKnownPosition;
 }
 
 void HystereticAgent::updateDribbleTarget()

@@ -58,7 +58,6 @@ protected:
     HystUpdateTest() : agent(&link.params)
     {
         HystereticAgent::resetStatics();
-        HystereticAgent::resetFieldLocation();
         own = agent.wm->pool;
         agent.wm->pool = &see.pool;
     }
@@ -66,7 +65,6 @@ protected:
     ~HystUpdateTest() override
     {
         agent.wm->pool = own;
-        HystereticAgent::resetFieldLocation();
     }
 
     WorkingMemory& wm() { return *agent.wm; }
@@ -178,7 +176,7 @@ TEST_F(HystUpdateTest, WithoutAUsableFlagOnlyANarrowViewKeepsTheLastPosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HystereticAgent::resetFieldLocation();
+        agent.resetFieldLocation();
         body(1);
         sight(Pose{-10, 5, 30});
         agent.updateFieldLocation();
@@ -267,7 +265,7 @@ TEST_F(HystUpdateTest, ResettingForgetsTheKeptOrientationAndPosition)
     body(1);
     sight(Pose{-10, 5, 30});
     agent.updateFieldLocation();
-    HystereticAgent::resetFieldLocation();
+    agent.resetFieldLocation();
 
     body(0);
     lineOnly(Pose{0, 0, 20});

@@ -237,8 +237,10 @@ TEST(GoalieCatchProgram, CatchesACloseBallDuringPlay)
         server.setParameters(ScriptedServer::parameterMessages("goalie_left.txt"));
         server.bodyReports(Millis(300), 30);
         server.at(Millis(450), "(hear 10 referee play_on)");
-        server.at(Millis(550), "(see 11 ((b) 2.5 33))");
-        server.at(Millis(750), "(see 13 ((b) 1.5 -12))");
+        // The goalie stands at (-50, 0) facing the opponent goal, so that it
+        // and the ball lie in its penalty area.
+        server.at(Millis(550), "(see 11 ((f c) 50 0) ((l r) 102.5 90) ((b) 2.5 33))");
+        server.at(Millis(750), "(see 13 ((f c) 50 0) ((l r) 102.5 90) ((b) 1.5 -12))");
         ChildProcess child;
         ASSERT_TRUE(child.start(program,
                                 {"-s", "127.0.0.1", "-f", "433", "-g", "-p",
