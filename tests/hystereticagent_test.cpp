@@ -170,10 +170,12 @@ TEST_F(HystereticTest, ConstructionSetsUpTheStoreMemoryAndTable)
     }
 }
 
-TEST_F(HystereticTest, NoActionIsBuiltYetSoEachAnswersThatItDoesNotApply)
+// Going home and looking round for an unseen ball need nothing seen; every
+// other action needs something to act on.
+TEST_F(HystereticTest, InAnEmptySituationOnlyGoingHomeAndLookingForTheBallApply)
 {
     for (int id = 1; id < ACTION_COUNT; id++) {
-        if (id == SPRINT_END_TAG)
+        if (id == SPRINT_END_TAG || id == ACT_RETURN_HOME || id == ACT_LOOK_FOR_BALL)
             continue;
         const HystereticAgent::Action action = agent.actionTable[id];
         const int answer = (agent.*action)();
