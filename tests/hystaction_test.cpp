@@ -11,6 +11,7 @@
 #include "bitmask.h"
 #include "cmdqueue.h"
 #include "hystereticagent.h"
+#include "queued.h"
 #include "server_link.h"
 #include "tvkconfig.h"
 
@@ -25,44 +26,6 @@ public:
     const int* TaskMask() const override { return nullptr; }
     int TaskMaskSize() const override { return 0; }
 };
-
-struct Queued {
-    std::string text;
-    int tag;  // -1: untagged
-
-    bool operator==(const Queued& other) const
-    {
-        return text == other.text && tag == other.tag;
-    }
-};
-
-void PrintTo(const Queued& q, std::ostream* os)
-{
-    *os << q.text << " #" << q.tag;
-}
-
-// The queue's commands, front first, with their tags, emptying it. A
-// command's tag is the bit its removal clears, so the tags of one test's
-// commands must differ.
-std::vector<Queued> takeQueue(CommandQueue& queue)
-{
-    ScopedLock lock(queue.mutex);
-    std::vector<Queued> out;
-    while (queue.count() > 0) {
-        const BitMask before = queue.tagMask();
-        String text;
-        queue.removeFromFront(text);
-        int tag = -1;
-        for (int t = 0; t < CommandQueue::TAG_COUNT; t++) {
-            if (before.getBit(t) && !queue.tagMask().getBit(t)) {
-                tag = t;
-                break;
-            }
-        }
-        out.push_back({text.c_str(), tag});
-    }
-    return out;
-}
 
 class PrimitivesTest : public ::testing::Test {
 protected:
