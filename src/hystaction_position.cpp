@@ -21,16 +21,6 @@ const double CLEARANCE = 0.63f;
 const double TIRED_MARGIN = 1200.0000476837158;
 const double RESTED_MARGIN = 3300.0001311302185;
 
-bool known(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < UNKNOWN;
-}
-
-bool knownVector(const Vector& v)
-{
-    return known(v.mag()) && std::isfinite(v.head());
-}
-
 double clamp(double value, double low, double high)
 {
     return value < low ? low : (value > high ? high : value);
@@ -135,7 +125,7 @@ void HystereticAgent::_interceptNeck()
     double n = wm->interceptNeckDir;
     if (n == UNKNOWN) {
         // Without a dribble target there is nothing to look at.
-        if (!knownVector(wm->dribbleTarget))
+        if (!_known(wm->dribbleTarget))
             return;
         n = wm->dribbleTarget.head() - heading;
     }
@@ -209,12 +199,12 @@ int HystereticAgent::CoverZone()
 {
     const bool playOn = wm->playState == PLAY_ON;
     if (wm->penaltySetups > 0 || _tagQueued(ACT_COVER_ZONE) || wm->offside ||
-        (wm->ballSeen && wm->ball->dist <= wm->neighbourhood && playOn) || !known(wm->toRelative) ||
-        reactiveMode == MODE_AVOID || reactiveMode == MODE_CHASE || !wm->ballSeen ||
-        wm->playState == 1 || wm->playState == 2)
+        (wm->ballSeen && wm->ball->dist <= wm->neighbourhood && playOn) ||
+        !_known(wm->toRelative) || reactiveMode == MODE_AVOID || reactiveMode == MODE_CHASE ||
+        !wm->ballSeen || wm->playState == 1 || wm->playState == 2)
         return -1;
     // Without an own position there is no way home.
-    if (!known(wm->homeDir))
+    if (!_known(wm->homeDir))
         return -1;
     if (!wm->playing && !_coverInSetPlay(COVER_ATTEMPT))
         return -1;
@@ -251,7 +241,7 @@ int HystereticAgent::CoverZone()
             rules.stopDead = false;
     }
     if (rules.stopDead) {
-        const bool ballMoves = knownVector(wm->ballVel);
+        const bool ballMoves = _known(wm->ballVel);
         const double heading = wm->ballVel.head();
         const bool towardOwnEnd = ballMoves && std::fabs(heading) > 90 && wm->zone.p1.x < -52.5;
         const bool towardTheirEnd = ballMoves && std::fabs(heading) < 90 && wm->zone.p2.x > 52.5;
@@ -294,7 +284,7 @@ int HystereticAgent::CoverZone()
 
 int HystereticAgent::Intercept()
 {
-    if (_tagQueued(ACT_INTERCEPT) || !wm->interceptable || !knownVector(wm->interceptVector) ||
+    if (_tagQueued(ACT_INTERCEPT) || !wm->interceptable || !_known(wm->interceptVector) ||
         wm->nearObstacle(static_cast<float>(wm->interceptVector.head()), 30, 1.0f))
         return -1;
 
@@ -332,12 +322,12 @@ int HystereticAgent::Intercept()
 int HystereticAgent::CoordResponse()
 {
     const BodyInfo* body = wm->body;
-    if (wm->penaltySetups >= 1 || !known(wm->coordReceiveX) || !known(wm->coordReceiveY) ||
+    if (wm->penaltySetups >= 1 || !_known(wm->coordReceiveX) || !_known(wm->coordReceiveY) ||
         body == nullptr || !(std::fabs(body->time - wm->coordTime) < 1) ||
         _tagQueued(ACT_INTERCEPT))
         return -1;
     // The reception point can only be run to from a known pose.
-    if (!known(wm->position.x) || !known(wm->position.y) || !known(wm->orientation))
+    if (!_known(wm->position.x) || !_known(wm->position.y) || !_known(wm->orientation))
         return -1;
 
     _flushQueue();
@@ -358,7 +348,7 @@ int HystereticAgent::CoordResponse()
         _queueBack(formatCommand("(dash %.5f)", power));
     _queueBack(formatCommand("(dash %.5f)", power), ACT_COORD_RESPONSE);
 
-    if (known(wm->coordX) && known(wm->coordY)) {
+    if (_known(wm->coordX) && _known(wm->coordY)) {
         Vector along;
         along.set_xy(wm->coordX - wm->position.x, wm->coordY - wm->position.y);
         along.rotate(-wm->orientation);
@@ -396,7 +386,7 @@ int HystereticAgent::CheckOffside()
 
     if (_tagQueued(ACT_CHECK_OFFSIDE) || _tagQueued(ACT_INTERCEPT) || _tagQueued(SPRINT_END_TAG) ||
         wm->projected || reactiveMode != MODE_NONE || wm->offsideCheck || wm->offsideInertia != 0 ||
-        !known(wm->toRelative))
+        !_known(wm->toRelative))
         return -1;
 
     const bool ballAway = wm->ballSeen ? wm->ball->dist > 5
@@ -423,7 +413,7 @@ int HystereticAgent::CheckOffside()
 int HystereticAgent::FocusOffsideView()
 {
     if (wm->penaltySetups > 0 || _tagQueued(ACT_FOCUS_OFFSIDE_VIEW) || !wm->offsideCheck ||
-        wm->projected || !known(wm->toRelative) ||
+        wm->projected || !_known(wm->toRelative) ||
         std::fabs(wm->toRelative) <= wm->offsideAngleBuffer)
         return -1;
     _offsideViewTurns(ACT_FOCUS_OFFSIDE_VIEW);
@@ -435,7 +425,7 @@ int HystereticAgent::GetOnside()
 {
     // Without an orientation there is no way back to turn to.
     if (wm->penaltySetups > 0 || _tagQueued(ACT_GET_ONSIDE) || reactiveMode != MODE_NONE ||
-        !wm->offside || !known(wm->toRelative))
+        !wm->offside || !_known(wm->toRelative))
         return -1;
 
     _flushQueue();
@@ -491,7 +481,7 @@ int HystereticAgent::LookAtBall()
 
     const double head = neckAngle();
     const bool goalie = wm->role == WorkingMemory::GOALIE_ROLE;
-    if (goalie && knownVector(wm->ballVel)) {
+    if (goalie && _known(wm->ballVel)) {
         const double d = wm->ballPath[1].head();
         if (std::fabs(d) <= MINTURN && std::fabs(head) <= MINTURN)
             return -1;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cmdqueue.h"
-#include "queued.h"
+#include "action_fixture.h"
 #include "refmsgs.h"
 #include "server_link.h"
 #include "tvkconfig.h"
@@ -150,6 +150,7 @@ public:
 TEST_F(PositionTest, GoingHomeInThe433MovesAlongTheRemappedPositions)
 {
     link.params.formation = "433";
+    body(1, 20);
     ASSERT_EQ(2, wm().role);
     wm().offside = true;
     wm().offsideLine = 12;
@@ -165,6 +166,7 @@ TEST_F(PositionTest, GoingHomeInThe433MovesAlongTheRemappedPositions)
     EXPECT_TRUE(wm().inZone);
     EXPECT_FALSE(wm().offside);
     EXPECT_EQ(0, wm().offsideLine);
+    EXPECT_EQ("(turn_neck -20.00)", neck());
 
     EXPECT_EQ(ACT_RETURN_HOME, agent.ReturnHome());
     EXPECT_EQ(9, wm().role);
@@ -277,11 +279,19 @@ INSTANTIATE_TEST_SUITE_P(
         Gate{"kick-off", [](PositionTest& t) { t.wm().playState = 1; }},
         Gate{"at home", [](PositionTest& t) { t.wm().atHome = true; }}));
 
-TEST_F(CoverZoneTest, WithNothingInTheWayItApplies)
+// With the ball far away the view widens; near it, it stays.
+TEST_F(CoverZoneTest, WithNothingInTheWayItAppliesAndWidensTheViewForAFarBall)
 {
+    body();
     EXPECT_EQ(ACT_COVER_ZONE, agent.CoverZone());
     EXPECT_EQ((std::vector<Queued>{{"(dash 45.00)", UNTAGGED}, {"(dash 45.00)", ACT_COVER_ZONE}}),
               plan());
+    EXPECT_EQ(std::vector<std::string>{"(change_view wide high)"}, wire());
+
+    wm().ballDist = 25;
+    EXPECT_EQ(ACT_COVER_ZONE, agent.CoverZone());
+    plan();
+    EXPECT_TRUE(wire().empty());
 }
 
 TEST_F(CoverZoneTest, InSetPlaysItCoversOnlyForItsSideOrAwayFromTheBall)
@@ -895,6 +905,8 @@ TEST_F(PositionTest, WithoutTheBallTheAgentTurnsToTheSideItWasLastSeenOn)
         EXPECT_EQ(ACT_LOOK_FOR_BALL, agent.LookForBall());
         EXPECT_EQ((std::vector<Queued>{{c.turn, ACT_LOOK_FOR_BALL}}), plan());
     }
+    // The head comes back to the front as the body turns.
+    EXPECT_EQ("(turn_neck -10.00)", neck());
 }
 
 class LookForBallGates : public PositionTest, public ::testing::WithParamInterface<Gate> {};

@@ -11,7 +11,7 @@
 #include "bitmask.h"
 #include "cmdqueue.h"
 #include "hystereticagent.h"
-#include "queued.h"
+#include "action_fixture.h"
 #include "server_link.h"
 #include "tvkconfig.h"
 
