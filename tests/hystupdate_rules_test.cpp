@@ -28,6 +28,7 @@ public:
     using HystereticAgent::HystereticAgent;
     using HystereticAgent::inPenaltyArea;
     using HystereticAgent::playMode;
+    using HystereticAgent::viewSynchronised;
     using HystereticAgent::wm;
 
     const int* TaskMask() const override { return nullptr; }
@@ -101,11 +102,15 @@ protected:
 
     void update() { agent._updateRules(); }
 
+    // What the agent sent since the last call.
     std::vector<std::string> wire()
     {
         const std::string marker = "(marker " + std::to_string(++markers) + ")";
         agent.sendRaw(marker.c_str());
-        return link.sentUpTo(marker);
+        const std::vector<std::string> all = link.sentUpTo(marker);
+        const std::vector<std::string> fresh(all.begin() + static_cast<long>(wireSeen), all.end());
+        wireSeen = all.size();
+        return fresh;
     }
 
     ServerLink link;
@@ -113,6 +118,7 @@ protected:
     WmFixture see;
     EnvObjPool* own = nullptr;
     int markers = 0;
+    std::size_t wireSeen = 0;
 };
 
 class GoalieRulesTest : public RulesTest {
@@ -542,6 +548,8 @@ TEST_F(RulesTest, WithoutAnOrientationTheGoalAndClearDirectionsAreUnknown)
     EXPECT_EQ(UNKNOWN, wm().orientation);
     EXPECT_EQ(UNKNOWN, wm().goalDir);
     EXPECT_EQ(UNKNOWN, wm().clearDir);
+    EXPECT_EQ(UNKNOWN, wm().dribbleLimitLeft);
+    EXPECT_EQ(UNKNOWN, wm().dribbleLimitRight);
 }
 
 TEST_F(RulesTest, DeepInTheOwnHalfTheBallIsClearedTowardTheWing)
@@ -672,6 +680,126 @@ TEST_F(RulesTest, TheAvoidanceWaitsOnlyForABallJustAhead)
         ballAt(c.bx, 0);
         update();
         EXPECT_EQ(c.wait, agent.avoidWait) << c.bx;
+    }
+}
+
+// --- The ball's interception ----------------------------------------------------------
+
+TEST_F(RulesTest, ABallComingTowardTheAgentCanBeIntercepted)
+{
+    word("play_on");
+    body(1, 10);
+    sight(Pose{0, 0, 0}, 10);
+    ballAt(10, 0, -1, 0);
+    update();
+    ASSERT_NEAR(1 / 0.94, wm().ballVel.mag(), 0.01);
+    EXPECT_TRUE(wm().interceptable);
+    EXPECT_LT(wm().interceptVector.mag(), 10);
+    EXPECT_NEAR(0, wm().interceptVector.head(), 1e-6);
+    EXPECT_LE(wm().interceptCycles, 10);
+
+    // Outside play_on a field player does not search.
+    word("kick_in_l");
+    update();
+    EXPECT_FALSE(wm().interceptable);
+
+    // Nor with the ball at its feet.
+    word("play_on");
+    body(1, 11);
+    sight(Pose{0, 0, 0}, 11);
+    ballAt(0.5f, 0, -0.2f, 0);
+    update();
+    ASSERT_TRUE(wm().ballKickable);
+    EXPECT_FALSE(wm().interceptable);
+}
+
+// --- The opponent goalie -------------------------------------------------------------
+
+TEST_F(RulesTest, TheOpponentGoalieIsForgottenWhereItIsNoLongerSeen)
+{
+    word("play_on");
+    body(1, 10);
+    sight(Pose{30, 0, 0}, 10);
+    see.addPlayer("Beta", 1, see.distanceTo(50, 5), see.directionTo(50, 5), WmFixture::UNKNOWN,
+                  WmFixture::UNKNOWN, true);
+    update();
+    EXPECT_NEAR(50, wm().enemyGoaliePos.x_val(), 1e-3);
+    EXPECT_NEAR(5, wm().enemyGoaliePos.y_val(), 1e-3);
+    EXPECT_EQ(0, wm().enemyGoalieAge);
+
+    // Looking away it is kept, and grows older.
+    body(1, 13);
+    sight(Pose{30, 0, 180}, 13);
+    update();
+    EXPECT_EQ(3, wm().enemyGoalieAge);
+    EXPECT_NEAR(50, wm().enemyGoaliePos.x_val(), 1e-3);
+
+    // Looking where it was, without seeing it: it is gone.
+    body(1, 14);
+    sight(Pose{30, 0, 0}, 14);
+    update();
+    EXPECT_EQ(UNKNOWN, wm().enemyGoaliePos.mag());
+}
+
+// --- View changes ----------------------------------------------------------------------
+
+TEST_F(RulesTest, AWideViewReturnsToNormalOneUpdateAfterItIsArmed)
+{
+    word("play_on");
+    agent.viewSynchronised = true;
+    body(2, 10);
+    sight(Pose{0, 0, 0}, 10);
+    wm().viewResetArmed = false;
+    update();
+    EXPECT_TRUE(wm().viewResetArmed);
+    EXPECT_TRUE(wire().empty());
+    update();
+    EXPECT_EQ(std::vector<std::string>{"(change_view normal high)"}, wire());
+
+    // Not while an intercept or an offside check needs the view.
+    {
+        ScopedLock lock(agent.mainQueue().mutex);
+        agent.mainQueue().insertAtBack("(dash 50.00)", ACT_INTERCEPT);
+    }
+    update();
+    wm().offsideCheck = true;
+    wm().offsideInertia = 0;
+    {
+        ScopedLock lock(agent.mainQueue().mutex);
+        agent.mainQueue().removeAll();
+    }
+    sight(Pose{0, 0, 90}, 11);
+    update();
+    EXPECT_TRUE(wire().empty());
+
+    // Nor before the view is synchronised.
+    agent.viewSynchronised = false;
+    wm().offsideCheck = false;
+    update();
+    EXPECT_TRUE(wire().empty());
+}
+
+TEST_F(GoalieRulesTest, TheGoalieNarrowsItsViewForABallCloseInPlay)
+{
+    struct Case {
+        const char* name;
+        const char* word;
+        float ballDist;
+        bool narrows;
+    };
+    const Case cases[] = {{"close in play", "play_on", 2.5f, true},
+                          {"far in play", "play_on", 10, false},
+                          {"close before a kick-off", "kick_off_l", 2.5f, false}};
+    int time = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        word(c.word);
+        body(1, time);
+        sight(Pose{-50, 0, 0}, time++);
+        see.addBall(c.ballDist, 0);
+        update();
+        const std::vector<std::string> sent = wire();
+        EXPECT_EQ(c.narrows, sent == std::vector<std::string>{"(change_view narrow high)"});
     }
 }
 
