@@ -77,17 +77,25 @@ private:
 // What the update rules and the positioning actions carry from one decision
 // to the next. One set per agent, so that two agents (tests) never share it.
 struct RuleMemory {
-    float previousOrientation = 0;       // orientation at the last location update
-    Point lastKnownPosition = {0, 0};    // the last position localisation gave
-    int previousTimeStamp = 0;           // pool time stamp of the last update
+    // The orientation at the last location update and the last position that
+    // localisation gave.
+    float previousOrientation = 0;
+    Point lastKnownPosition = {0, 0};
+    // The pool's time stamp and the play state at the last update.
+    int previousTimeStamp = 0;
     int previousPlayState = -1;
-    float previousBallDist = 0;          // the ball at its previous sighting
+    // The ball at its previous sighting; its direction carried along the own
+    // turns while it is unseen (10000: forgotten); the orientation then.
+    float previousBallDist = 0;
     float previousBallDir = 0;
-    float rememberedBallDir = 0;         // carried along the own turns; 10000 forgotten
-    float orientationAtBall = 0;         // orientation at the last ball sighting
-    int halfCounter = 0;                 // updates left before the ball's half is forgotten
-    bool stopDead = false;               // the zone cover's stamina hysteresis
-    int neckScanSide = 1;                // side of the next neck scan of LookAtBall
+    float rememberedBallDir = 0;
+    float orientationAtBall = 0;
+    // Updates left before the ball's half is forgotten.
+    int halfCounter = 0;
+    // The zone cover's stamina hysteresis, and the side of the next neck
+    // scan of LookAtBall.
+    bool stopDead = false;
+    int neckScanSide = 1;
 };
 
 // The fifth agent layer: the decision cycle. Update rules refresh the working

@@ -550,6 +550,12 @@ TEST_F(RulesTest, WithoutAnOrientationTheGoalAndClearDirectionsAreUnknown)
     EXPECT_EQ(UNKNOWN, wm().clearDir);
     EXPECT_EQ(UNKNOWN, wm().dribbleLimitLeft);
     EXPECT_EQ(UNKNOWN, wm().dribbleLimitRight);
+
+    // And no kick goes toward them.
+    EXPECT_EQ(-1, agent.maxKick(wm().clearDir, ACT_CLEAR));
+    EXPECT_EQ(-1, agent.compoundKick(wm().goalDir, ACT_SHOOT));
+    ScopedLock lock(agent.mainQueue().mutex);
+    EXPECT_EQ(0, agent.mainQueue().count());
 }
 
 TEST_F(RulesTest, DeepInTheOwnHalfTheBallIsClearedTowardTheWing)
