@@ -4,6 +4,7 @@
 #include "taskorientedagent.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "parser.h"
 #include "refmsgs.h"
@@ -152,8 +153,9 @@ int TaskOrientedAgent::CatchingBall()
 int TaskOrientedAgent::GoalieIntercepting()
 {
     const double speed = wm->ballVel.mag();
+    const double next = wm->ballPath[0].mag();
     if (wm->playing && wm->ballSeen && known(speed) && speed > GOALIE_INTERCEPT_SPEED &&
-        !wm->ballNear && wm->ballPath[0].mag() > GOALIE_INTERCEPT_REACH)
+        !wm->ballNear && known(next) && next > GOALIE_INTERCEPT_REACH)
         return TASK_GOALIE_INTERCEPTING;
     return -1;
 }
@@ -164,10 +166,11 @@ int TaskOrientedAgent::Intercepting()
         return -1;
     if (!wm->playing || !wm->ballSeen || !known(wm->ballVel.mag()))
         return -1;
-    // A pass running past, safe from opponents, is left alone while it
-    // comes within kicking reach by itself.
-    if (wm->safeFromEnemy && wm->ballPassing &&
-        !(wm->ballNext.mag() > (wm->passingBallKickable ? 1.0 : 0.0)))
+    // A pass running past, safe from opponents, is left alone once it is
+    // known to come within kicking reach by itself.
+    const double next = wm->ballNext.mag();
+    if (wm->safeFromEnemy && wm->ballPassing && known(next) &&
+        next <= (wm->passingBallKickable ? 1.0 : 0.0))
         return -1;
     return reactiveMode != MODE_AVOID ? TASK_INTERCEPTING : -1;
 }
@@ -197,7 +200,7 @@ int TaskOrientedAgent::PlayingZone()
         // The zone task goes on only to answer a fresh coordination request.
         const BodyInfo* body = wm->body;
         if (wm->coordReceiveX == static_cast<float>(WorkingMemory::UNKNOWN) || body == nullptr ||
-            std::abs(body->time - wm->coordTime) >= COORD_REQUEST_CYCLES)
+            std::llabs(static_cast<long long>(body->time) - wm->coordTime) >= COORD_REQUEST_CYCLES)
             return -1;
     }
     return TASK_PLAYING_ZONE;
@@ -224,9 +227,9 @@ int TaskOrientedAgent::Shooting()
     // Late in a half, a shot from as many metres out as cycles remain. An
     // unknown distance is no reason to shoot.
     if (!shoot && known(d)) {
-        const int t = perceived.timeStamp;
-        const int h = HALF_TIME;
-        const int metres = truncateToInt(d);
+        const long long t = perceived.timeStamp;
+        const long long h = HALF_TIME;
+        const long long metres = truncateToInt(d);
         shoot = (t < h && t > h - metres) || (t >= h && t < 2 * h && t > 2 * h - metres);
     }
     if (!shoot)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -141,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                  -1},
         TaskCase{"GoalieInterceptArriving", 17, G, 'l', 0,
                  [](TaskRig& r) { movingBall(r, 1.2, 1.5); }, -1},
+        TaskCase{"GoalieInterceptPathUnknown", 17, G, 'l', 0,
+                 [](TaskRig& r) {
+                     movingBall(r, 1.2, 6);
+                     r.fx.wm.ballPath[0] = Vector(UNKNOWN, 0);
+                 },
+                 -1},
         TaskCase{"GoalieInterceptOutOfPlay", 17, G, 'l', 0,
                  [](TaskRig& r) {
                      movingBall(r, 1.2, 6);
@@ -203,6 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TaskRig& r) { coordRequest(r, 199); }, 10},
         TaskCase{"ZoneRepeatOldRequest", 10, F, 'l', 10,
                  [](TaskRig& r) { coordRequest(r, 198); }, -1},
+        TaskCase{"ZoneRepeatEndOfTime", 10, F, 'l', 10,
+                 [](TaskRig& r) {
+                     coordRequest(r, -2);
+                     r.fx.wm.body->time = INT_MAX;
+                 },
+                 -1},
         TaskCase{"ZoneRepeatNoBody", 10, F, 'l', 10,
                  [](TaskRig& r) {
                      coordRequest(r, 199);
