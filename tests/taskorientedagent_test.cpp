@@ -53,7 +53,7 @@ TEST_F(TaskLayerTest, StartsWithTheCommonMaskOrTheGoaliesOne)
     EXPECT_EQ(TASK_GOALIE, goalie.agent.currentTask());
 }
 
-// Sizes as the masks are specified; a missing or doubled entry shows here.
+// The size of each task's mask; a missing or doubled entry shows here.
 TEST_F(TaskLayerTest, SelectTaskMaskInstallsTheTasksMaskAndAnswersItsSize)
 {
     const int sizes[TASK_COUNT] = {0, 22, 10, 16, 1, 7, 2, 2, 4, 2, 5, 9, 9, 2, 3, 1, 4, 1, 3};
