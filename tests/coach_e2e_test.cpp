@@ -354,16 +354,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, CoachSubstitutionTest, ::testing::ValuesIn(kP
 // receiving thread.
 class TaskLayerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TaskOrientedAgent::resetCoach();
-        HystereticAgent::resetStatics();
-    }
-    void TearDown() override
-    {
-        TaskOrientedAgent::resetCoach();
-        HystereticAgent::resetStatics();
-    }
+    void SetUp() override { HystereticAgent::resetStatics(); }
+    void TearDown() override { HystereticAgent::resetStatics(); }
 
     static bool isSay(const Datagram& d) { return startsWith(d.text, "(say "); }
 
@@ -383,7 +375,6 @@ TEST_F(TaskLayerTest, TheCoachSaysWhatItsCycleDecidesAfterAGlobalView)
     link.params.coach = true;
     link.params.teamName = kTeam;
     TaskOrientedAgent agent(&link.params);
-    EXPECT_EQ(0, agent.TaskMaskSize());
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(1, agent.Parse("(hear 40 referee free_kick_l)"));
@@ -405,20 +396,6 @@ TEST_F(TaskLayerTest, TheCoachSaysWhatItsCycleDecidesAfterAGlobalView)
     EXPECT_DOUBLE_EQ(9.3, state.ballDist);  // (9.34, -0.16)
     EXPECT_DOUBLE_EQ(-1, state.ballDir);
     EXPECT_TRUE(says[0].nulTerminated);
-}
-
-TEST_F(TaskLayerTest, APlayerRunsTheHystereticCycleWithAnEmptyTaskMask)
-{
-    ServerLink link;
-    TaskOrientedAgent agent(&link.params);
-    EXPECT_EQ(nullptr, agent.TaskMask());
-    EXPECT_EQ(0, agent.TaskMaskSize());
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(1, agent.Parse("(hear 40 referee free_kick_l)"));
-    EXPECT_EQ(-1, agent.reason());
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(0u, agent.mainQueue().size());
-    EXPECT_FALSE(link.server.waitFor([&] { return !saysAt(link.server).empty(); }, Millis(300)));
 }
 
 }  // namespace

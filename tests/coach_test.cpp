@@ -163,9 +163,6 @@ std::vector<int> shirtsOf(const int flags[Agent::SHIRTS])
 
 class CoachTest : public ::testing::Test {
 protected:
-    void SetUp() override { Agent::resetCoach(); }
-    void TearDown() override { Agent::resetCoach(); }
-
     void see(const std::string& text)
     {
         PoolParser parser(pool);
@@ -178,7 +175,7 @@ protected:
     {
         Agent::CoachInput in{String(playMode), side, String(team), &pool, time};
         String said[Agent::MAX_SAYS_PER_CYCLE];
-        const int count = Agent::coachCycle(in, wm, said);
+        const int count = Agent::coachCycle(in, state, wm, said);
         EXPECT_GE(count, 0);
         EXPECT_LE(count, Agent::MAX_SAYS_PER_CYCLE);
         std::vector<std::string> texts;
@@ -208,6 +205,7 @@ protected:
 
     EnvObjPool pool;
     WorkingMemory wm;
+    Agent::CoachState state;  // the coach's run, one per test
 };
 
 // --- Back line and defender set --------------------------------------------
@@ -442,7 +440,7 @@ TEST_F(CoachTest, CountsGoalsForAndAgainstOncePerRefereeWord)
     cycle("goal_r_1", 13);
     EXPECT_EQ(0, wm.goalDifference);
 
-    Agent::resetCoach();
+    state = Agent::CoachState();
     cycle("goal_r_2", 14, 'r', "Beta");
     EXPECT_EQ(1, wm.goalDifference);
     cycle("goal_l_2", 15, 'r', "Beta");
@@ -470,13 +468,13 @@ TEST_F(CoachTest, FallsSilentForTheRestOfTheRunAfterItsLimitOfSays)
     total += 2;
     EXPECT_EQ(Agent::SAY_LIMIT + 1, total);
 
-    const int state = wm.playState;
+    const int playState = wm.playState;
     for (int i = 0; i < 200; ++i, ++t) {
         EXPECT_TRUE(cycle(i % 2 == 0 ? "corner_kick_l" : "play_on", t).empty());
-        EXPECT_EQ(state, wm.playState);
+        EXPECT_EQ(playState, wm.playState);
     }
     // Until the run state is forgotten.
-    Agent::resetCoach();
+    state = Agent::CoachState();
     EXPECT_FALSE(cycle("corner_kick_l", t).empty());
 }
 
