@@ -383,8 +383,11 @@ int HystereticAgent::FreeKickAdjust()
         for (int i = 0; i < 3; i++)
             plan.push_back({dash, -1});
     };
-    if (std::fabs(back + side) > MINTURN)
-        plan.push_back({formatCommand("(turn %.2f)", back + side), -1});
+    // The way off, folded into one turn: a sum beyond a half turn would be
+    // cut to a half turn the wrong way round by the server.
+    const double off = normaliseAngle(back + side);
+    if (std::fabs(off) > MINTURN)
+        plan.push_back({formatCommand("(turn %.2f)", off), -1});
     threeDashes();
     if (detour) {
         for (int leg = 0; leg < 2; leg++) {

@@ -1,0 +1,680 @@
+// The goalie's actions with the ball in its hands or at its feet, and the
+// field players' lining up behind the ball for a set piece: the plans they
+// queue, what they send at once, and when they step aside.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hystaction.h"
+#include "plan_fixture.h"
+#include "refmsgs.h"
+#include "tvkconfig.h"
+
+namespace {
+
+const char* const WAIT = "(turn 0.00)";
+const char* const HALF_DASH = "(dash 22.50)";
+const char* const WIDE = "(change_view wide high)";
+
+using Plan = std::vector<Queued>;
+using Texts = std::vector<std::string>;
+
+// A command queued before the action, so that a flush shows.
+const Queued EARLIER = {"(dash 1.00)", -1};
+
+class GoalieTest : public PlanTest {
+protected:
+    GoalieTest() : PlanTest(16)
+    {
+        fx.setPose(-45, 0, 0);
+        body(1, 0);
+    }
+
+    void earlierPlan() { queueTagged(EARLIER.text.c_str(), EARLIER.tag); }
+
+    // The goalie holds the ball during its own free kick.
+    void holding(int play = 9)
+    {
+        fx.wm.playState = play;
+        kickableBall(0.3f, 0);
+        fx.wm.ownGoalieCatch = true;
+    }
+};
+
+// --- CatchBall -------------------------------------------------------------
+
+struct CatchCase {
+    const char* name;
+    float dist;
+    float dir;
+    bool velocityKnown;
+    double pathAhead;  // |first ballPath entry|
+    bool inAreaBefore;
+    bool inArea;
+    double relHeading;      // of ballRelVel
+    const char* catchText;  // null: no catch
+};
+
+class Catching : public GoalieTest, public ::testing::WithParamInterface<CatchCase> {};
+
+// Whatever happens the queue is emptied and the answer is 19, so that no
+// later action runs in this decision.
+TEST_P(Catching, CatchesOnlyAFastOrAnEnteringBallButAlwaysTakesTheDecision)
+{
+    const CatchCase& c = GetParam();
+    fx.wm.playState = PLAY_ON;
+    fx.addBall(c.dist, c.dir);
+    fx.wm.ballVel = c.velocityKnown ? Vector(1.5, 180) : Vector(WorkingMemory::UNKNOWN, 0);
+    fx.wm.ballPath[0] = Vector(c.pathAhead, c.dir);
+    fx.wm.inPenaltyAreaBefore = c.inAreaBefore;
+    agent.inPenaltyArea = c.inArea;
+    fx.wm.ballRelVel = Vector(1, c.relHeading);
+    earlierPlan();
+
+    EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
+    EXPECT_TRUE(queue().empty());
+    Texts expected;
+    if (c.catchText != nullptr)
+        expected = {c.catchText, "(change_view narrow high)"};
+    EXPECT_EQ(expected, sent());
+}
+
+// The lead: atan2(0.25, 1) = 14.036 degrees beyond the ball, on the side it
+// moves to, after half a degree more.
+INSTANTIATE_TEST_SUITE_P(
+    HystereticAgent, Catching,
+    ::testing::Values(
+        CatchCase{"FastBallAtTwoMetres", 2.0f, 10, true, 2.5, true, true, 30, "(catch 24.54)"},
+        CatchCase{"FastBallMovingTheOtherWay", 2.0f, 10, true, 2.5, true, true, -30,
+                  "(catch -3.54)"},
+        CatchCase{"SlowPathAtTwoMetres", 2.0f, 10, true, 1.9, false, true, 30, nullptr},
+        CatchCase{"UnknownVelocityAtTwoMetres", 2.0f, 10, false, 2.5, false, false, 30, nullptr},
+        CatchCase{"EnteringTheArea", 1.9f, -10, false, 0, false, true, -20, "(catch -24.54)"},
+        CatchCase{"AlreadyInTheArea", 1.9f, -10, false, 0, true, true, -20, nullptr},
+        CatchCase{"OutsideTheArea", 1.9f, -10, false, 0, false, false, -20, nullptr},
+        CatchCase{"BeyondReach", 2.1f, 10, true, 2.5, false, true, 30, nullptr}),
+    [](const ::testing::TestParamInfo<CatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GoalieTest, ACatchKeepsAWideViewAsItIs)
+{
+    body(2, 0);
+    fx.wm.playState = PLAY_ON;
+    fx.addBall(1.5f, 0);
+    agent.inPenaltyArea = true;
+    fx.wm.ballRelVel = Vector(1, 10);
+    EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
+    EXPECT_EQ((Texts{"(catch 14.54)"}), sent());
+}
+
+TEST_F(GoalieTest, WithoutASeenBallNothingIsCaughtButTheQueueIsEmptied)
+{
+    fx.wm.playState = PLAY_ON;
+    agent.inPenaltyArea = true;
+    earlierPlan();
+    EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(GoalieTest, NoCatchOutsidePlayOnOrOnTheProjectedModel)
+{
+    fx.addBall(1.5f, 0);
+    agent.inPenaltyArea = true;
+    earlierPlan();
+    fx.wm.playState = 9;
+    EXPECT_EQ(-1, agent.CatchBall());
+    fx.wm.playState = PLAY_ON;
+    fx.wm.projected = true;
+    EXPECT_EQ(-1, agent.CatchBall());
+    EXPECT_EQ(Plan{EARLIER}, queue());
+    EXPECT_TRUE(sent().empty());
+}
+
+// --- GoalieTurn and GoalieWide ----------------------------------------------
+
+TEST_F(GoalieTest, TheTurnUpTheFieldWaitsACycleFirst)
+{
+    body(1, 30);
+    fx.setPose(-45, 0, -40);
+    earlierPlan();
+    EXPECT_EQ(ACT_GOALIE_TURN, agent.GoalieTurn());
+    EXPECT_EQ((Plan{{WAIT, -1}, {"(turn 40.00)", ACT_GOALIE_TURN}}), queue());
+    EXPECT_EQ("(turn_neck -30.00)", neck());
+}
+
+TEST_F(GoalieTest, TheTurnStepsAside)
+{
+    for (int tag : {21, 19, 17, 36, 37, 35, 38}) {
+        fx.setPose(-45, 0, -40);
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.GoalieTurn()) << tag;
+        queue();
+    }
+    fx.wm.projected = true;
+    EXPECT_EQ(-1, agent.GoalieTurn());
+    fx.wm.projected = false;
+    fx.setPose(-45, 0, -MINTURN);  // up the field within the least turn
+    EXPECT_EQ(-1, agent.GoalieTurn());
+    fx.wm.toRelative = WmFixture::UNKNOWN;
+    EXPECT_EQ(-1, agent.GoalieTurn());
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(GoalieTest, TheBallInHandWidensANormalViewAndKeepsThePlan)
+{
+    fx.wm.ballDist = 0.3f;
+    earlierPlan();
+    EXPECT_EQ(ACT_GOALIE_WIDE, agent.GoalieWide());
+    EXPECT_EQ(Plan{EARLIER}, queue());
+    EXPECT_EQ(Texts{WIDE}, sent());
+
+    body(2, 0);
+    EXPECT_EQ(-1, agent.GoalieWide());
+    body(0, 0);
+    EXPECT_EQ(-1, agent.GoalieWide());
+    body(1, 0);
+    fx.wm.ballDist = 0.42f;
+    EXPECT_EQ(-1, agent.GoalieWide());
+    fx.wm.ballDist = 0.3f;
+    queueTagged("(turn 5.00)", ACT_GOALIE_GOAL_KICK_ADJUST);
+    EXPECT_EQ(-1, agent.GoalieWide());
+    fx.wm.body = nullptr;
+    queue();
+    EXPECT_EQ(-1, agent.GoalieWide());
+    EXPECT_EQ(Texts{WIDE}, sent());
+}
+
+// --- GoalieClear --------------------------------------------------------------
+
+struct ClearCase {
+    const char* name;
+    float x, y;
+    int rating;
+    Vector clearVector;
+    int answer;
+    const char* kick;  // the three kicks' text
+};
+
+class GoalieClearing : public GoalieTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(GoalieClearing, KicksThreeTimesFromAFreeKickPoint)
+{
+    const ClearCase& c = GetParam();
+    fx.setPose(c.x, c.y, -20);  // up the field is 20 degrees to the left
+    fx.wm.clearRating = c.rating;
+    fx.wm.clearVector = c.clearVector;
+    earlierPlan();
+    EXPECT_EQ(c.answer, agent.GoalieClear());
+    if (c.answer == -1) {
+        EXPECT_EQ(Plan{EARLIER}, queue());
+        return;
+    }
+    EXPECT_EQ((Plan{{WAIT, -1}, {c.kick, -1}, {c.kick, -1}, {c.kick, ACT_GOALIE_CLEAR}}), queue());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HystereticAgent, GoalieClearing,
+    ::testing::Values(ClearCase{"RatedClearanceAtTheSidePoint", -38.5f, 7.01f, 12, Vector(2.5, -35),
+                                22, "(kick 100.00 -35.00)"},
+                      ClearCase{"UnratedGoesUpTheField", -38.5f, 0.5f, WorkingMemory::NO_RATING,
+                                Vector(2.5, -35), 22, "(kick 100.00 20.00)"},
+                      ClearCase{"UnknownClearanceGoesUpTheField", -38.5f, -7.01f, 12,
+                                Vector(WorkingMemory::UNKNOWN, 0), 22, "(kick 100.00 20.00)"},
+                      // 3.5 from the centre point and from the side point.
+                      ClearCase{"BetweenThePoints", -38.5f, 3.5f, 12, Vector(2.5, -35), -1,
+                                nullptr}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GoalieTest, NoClearanceTowardAnUnknownDirection)
+{
+    fx.setPose(-38.5f, 0, 0);
+    fx.wm.toRelative = WmFixture::UNKNOWN;
+    fx.wm.clearRating = WorkingMemory::NO_RATING;
+    earlierPlan();
+    EXPECT_EQ(-1, agent.GoalieClear());
+    EXPECT_EQ(Plan{EARLIER}, queue());
+}
+
+TEST_F(GoalieTest, AClearanceGivesWayToACatchOrAPass)
+{
+    fx.setPose(-38.5f, 0, 0);
+    for (int tag : {22, 19, 17}) {
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.GoalieClear()) << tag;
+        queue();
+    }
+}
+
+// --- MoveBall and AlternativeJump ----------------------------------------------
+
+TEST_F(GoalieTest, TheBallInHandIsCarriedToThePreferredPoint)
+{
+    holding();
+    fx.setPose(-45, 3, 30);
+    fx.wm.sidePreference = 1;
+    fx.wm.sidePreferenceRepeats = 5;
+    fx.wm.jumps = -1;
+    earlierPlan();
+    EXPECT_EQ(ACT_MOVE_BALL, agent.MoveBall());
+    EXPECT_EQ((Plan{{WAIT, -1}, {"(turn -30.00)", -1}, {"(move -38.50 7.01)", ACT_MOVE_BALL}}),
+              queue());
+    EXPECT_EQ(Texts{WIDE}, sent());
+    EXPECT_EQ(1, fx.wm.jumps);
+    EXPECT_EQ(60, fx.wm.goalieHoldCount);
+    EXPECT_EQ(0, fx.wm.sidePreferenceRepeats);
+}
+
+TEST_F(GoalieTest, TheMoveWaitsForASteadyPreference)
+{
+    holding();
+    fx.wm.sidePreferenceRepeats = 4;
+    fx.wm.jumps = -1;
+    earlierPlan();
+    EXPECT_EQ(-1, agent.MoveBall());
+    EXPECT_EQ(Plan{EARLIER}, queue());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(-1, fx.wm.jumps);
+    EXPECT_EQ(4, fx.wm.sidePreferenceRepeats);
+}
+
+TEST_F(GoalieTest, AGoalieAlreadyAtAPointStartsTheFreeKickThere)
+{
+    holding();
+    fx.setPose(-38.5f, -6, 0);
+    fx.wm.sidePreferenceRepeats = 9;
+    fx.wm.jumps = -1;
+    EXPECT_EQ(-1, agent.MoveBall());
+    EXPECT_EQ(0, fx.wm.jumps);
+    EXPECT_EQ(60, fx.wm.goalieHoldCount);
+    EXPECT_EQ(9, fx.wm.sidePreferenceRepeats);
+    EXPECT_TRUE(queue().empty());
+}
+
+// Only the own side's free kick counts.
+TEST_F(GoalieTest, TheMoveNeedsTheOwnFreeKick)
+{
+    struct {
+        int play;
+        char side;
+        int answer;
+    } cases[] = {{9, 'l', 30}, {10, 'r', 30}, {10, 'l', -1}, {9, 'r', -1}, {PLAY_ON, 'l', -1}};
+    for (const auto& c : cases) {
+        holding(c.play);
+        fx.wm.side = c.side;
+        fx.wm.sidePreferenceRepeats = 5;
+        EXPECT_EQ(c.answer, agent.MoveBall()) << c.play << c.side;
+        queue();
+    }
+}
+
+// Without a known orientation the goalie moves without turning.
+TEST_F(GoalieTest, AnUnknownOrientationTurnsNothingBeforeTheMove)
+{
+    holding();
+    fx.wm.toRelative = WmFixture::UNKNOWN;
+    fx.wm.sidePreference = -1;
+    fx.wm.sidePreferenceRepeats = 5;
+    EXPECT_EQ(ACT_MOVE_BALL, agent.MoveBall());
+    EXPECT_EQ((Plan{{WAIT, -1}, {WAIT, -1}, {"(move -38.50 -7.01)", ACT_MOVE_BALL}}), queue());
+}
+
+TEST_F(GoalieTest, AfterTheMoveOneFurtherJumpIsAllowed)
+{
+    holding();
+    fx.wm.sidePreference = 1;
+    fx.wm.sidePreferenceRepeats = 5;
+    ASSERT_EQ(ACT_MOVE_BALL, agent.MoveBall());
+    queue();
+    fx.setPose(-38.5f, 7.01f, 10);
+
+    // Still the same side, or a steady preference not yet reached: stay.
+    fx.wm.sidePreferenceRepeats = 5;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    fx.wm.sidePreference = -1;
+    fx.wm.sidePreferenceRepeats = 4;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+
+    fx.wm.sidePreferenceRepeats = 5;
+    EXPECT_EQ(ACT_ALTERNATIVE_JUMP, agent.AlternativeJump());
+    EXPECT_EQ(
+        (Plan{{WAIT, -1}, {"(turn -10.00)", -1}, {"(move -38.50 -7.01)", ACT_ALTERNATIVE_JUMP}}),
+        queue());
+    EXPECT_EQ(2, fx.wm.jumps);
+    EXPECT_EQ(0, fx.wm.sidePreferenceRepeats);
+    EXPECT_EQ((Texts{WIDE, WIDE}), sent());
+
+    fx.setPose(-38.5f, -7.01f, 0);
+    fx.wm.sidePreference = 0;
+    fx.wm.sidePreferenceRepeats = 5;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(GoalieTest, NoJumpBeforeTheFirstMoveOrWithoutTheBall)
+{
+    holding();
+    fx.setPose(-38.5f, 0, 0);
+    fx.wm.sidePreference = 1;
+    fx.wm.sidePreferenceRepeats = 5;
+    fx.wm.jumps = -1;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    fx.wm.jumps = 1;
+    fx.wm.ownGoalieCatch = false;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    fx.wm.ownGoalieCatch = true;
+    fx.wm.projected = true;
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    fx.wm.projected = false;
+    queueTagged("(dash 5.00)", ACT_ALTERNATIVE_JUMP);
+    EXPECT_EQ(-1, agent.AlternativeJump());
+    queue();
+    EXPECT_EQ(ACT_ALTERNATIVE_JUMP, agent.AlternativeJump());
+}
+
+// --- GoalieFreeKick and its approach ---------------------------------------------
+
+TEST_F(GoalieTest, TheFreeKickTapsTheBallUpTheField)
+{
+    holding();
+    fx.setPose(-38.5f, 7.01f, 30);
+    fx.wm.ball->dist = 0.6f;
+    fx.wm.jumps = 1;
+    earlierPlan();
+    EXPECT_EQ(ACT_GOALIE_FREE_KICK, agent.GoalieFreeKick());
+    EXPECT_EQ((Plan{{"(kick 0.30 -30.00)", -1}, {"(kick 0.30 -30.00)", ACT_GOALIE_FREE_KICK}}),
+              queue());
+    EXPECT_EQ(0, fx.wm.jumps);
+}
+
+TEST_F(GoalieTest, ABallInHandIsPutDownOnlyAfterTheLastOfSeveralJumps)
+{
+    holding();
+    fx.setPose(-38.5f, 0, 0);
+    fx.wm.jumps = MAXJUMPS;
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    {
+        ScopedSetting<int> multiple(MULTIPLEJUMPS, 1);
+        EXPECT_EQ(ACT_GOALIE_FREE_KICK, agent.GoalieFreeKick());
+        queue();
+        fx.wm.jumps = MAXJUMPS - 1;
+        EXPECT_EQ(-1, agent.GoalieFreeKick());
+    }
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(GoalieTest, TheFreeKickStepsAside)
+{
+    holding();
+    fx.wm.ball->dist = 0.6f;
+    fx.setPose(-35, 0, 0);  // outside the penalty box
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    fx.setPose(-40, 21, 0);
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    fx.setPose(-40, 0, 0);
+    fx.wm.playState = 7;
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    fx.wm.playState = 9;
+    fx.wm.ballKickable = false;
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    fx.wm.ballKickable = true;
+    fx.wm.toRelative = WmFixture::UNKNOWN;
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    fx.wm.toRelative = 0;
+    fx.wm.role = 5;
+    EXPECT_EQ(-1, agent.GoalieFreeKick());
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(GoalieTest, TheApproachTurnsAfterAWaitOrWalksTwoSteps)
+{
+    fx.wm.playState = 9;
+    fx.addBall(3, 20);
+    EXPECT_EQ(ACT_GOALIE_FREE_KICK_APPROACH, agent.GoalieFreeKickApproach());
+    EXPECT_EQ((Plan{{"", -1}, {"(turn 20.00)", ACT_GOALIE_FREE_KICK_APPROACH}}), queue());
+
+    fx.wm.ball->dir = -MINTURN;
+    EXPECT_EQ(ACT_GOALIE_FREE_KICK_APPROACH, agent.GoalieFreeKickApproach());
+    EXPECT_EQ((Plan{{HALF_DASH, -1}, {HALF_DASH, ACT_GOALIE_FREE_KICK_APPROACH}}), queue());
+}
+
+TEST_F(GoalieTest, TheApproachStepsAside)
+{
+    fx.addBall(0.41f, 20);
+    EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
+    fx.wm.ball->dist = 3;
+    fx.wm.ballKickable = true;
+    EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
+    fx.wm.ballKickable = false;
+    fx.setPose(-30, 0, 0);
+    EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
+    fx.setPose(-45, 0, 0);
+    for (int tag : {38, 36, 37, 35}) {
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.GoalieFreeKickApproach()) << tag;
+        queue();
+    }
+    fx.wm.ballSeen = false;
+    EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
+    fx.wm.ballSeen = true;
+    fx.wm.role = 5;
+    EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
+    EXPECT_TRUE(queue().empty());
+}
+
+// --- Goal kick -------------------------------------------------------------------
+
+// From (-45, 0) facing up the field with the ball 0.5 m ahead at rest: the
+// ball is to stop at (-40, 0), 4.5 m on, so it leaves at 4.5 x 0.06 = 0.27,
+// a kick of 10 that the ball's place (effectiveness 0.95893) makes 10.43.
+TEST_F(GoalieTest, TheGoalKickRollsTheBallToTheSpotAndWaits)
+{
+    fx.wm.playState = 7;
+    kickableBall(0.5f, 0);
+    earlierPlan();
+    EXPECT_EQ(ACT_GOALIE_GOAL_KICK, agent.GoalieGoalKick());
+    Plan plan{{"(kick 10.43 0.00)", -1}};
+    for (int i = 0; i < 8; i++)
+        plan.push_back({WAIT, -1});
+    plan.push_back({WAIT, ACT_GOALIE_GOAL_KICK});
+    EXPECT_EQ(plan, queue());
+}
+
+// A ball still rolling toward the goalie at 0.5 loses 0.47 this cycle: the
+// kick must cancel that and add the 0.27 (0.74 / 0.027 = 27.41, 28.58 sent;
+// the direction is 0 reached from below).
+TEST_F(GoalieTest, TheGoalKickCancelsTheBallsMotion)
+{
+    fx.wm.playState = 8;
+    fx.wm.side = 'r';
+    kickableBall(0.5f, 0, Vector(0.5, 180));
+    EXPECT_EQ(ACT_GOALIE_GOAL_KICK, agent.GoalieGoalKick());
+    EXPECT_EQ((Queued{"(kick 28.58 -0.00)", -1}), queue().front());
+}
+
+TEST_F(GoalieTest, TheGoalKickAndItsApproachSplitAtTwoAndAHalfMetres)
+{
+    fx.wm.playState = 7;
+    kickableBall(0.5f, 0);
+    fx.wm.ballRel = Vector(3, -40);
+    fx.wm.ball->dist = 3;
+    fx.setPose(-41, 0, 0);  // 2.5 from (-38.5, 0)
+    EXPECT_EQ(-1, agent.GoalieGoalKick());
+    EXPECT_EQ(-1, agent.GoalieGoalKickAdjust());
+
+    fx.setPose(-40, 0, 0);
+    EXPECT_EQ(-1, agent.GoalieGoalKick());
+    EXPECT_EQ(ACT_GOALIE_GOAL_KICK_ADJUST, agent.GoalieGoalKickAdjust());
+    EXPECT_EQ((Plan{{"(turn -40.00)", -1}, {HALF_DASH, ACT_GOALIE_GOAL_KICK_ADJUST}}), queue());
+    EXPECT_EQ(20, fx.wm.goalieHoldCount);
+
+    fx.wm.ballRel = Vector(3, 4);
+    EXPECT_EQ(ACT_GOALIE_GOAL_KICK_ADJUST, agent.GoalieGoalKickAdjust());
+    EXPECT_EQ((Plan{{HALF_DASH, ACT_GOALIE_GOAL_KICK_ADJUST}}), queue());
+}
+
+TEST_F(GoalieTest, TheGoalKickStepsAside)
+{
+    kickableBall(0.5f, 0);
+    fx.wm.playState = 8;  // the opponent's goal kick
+    EXPECT_EQ(-1, agent.GoalieGoalKick());
+    fx.wm.playState = 7;
+    fx.wm.orientation = WorkingMemory::UNKNOWN;
+    EXPECT_EQ(-1, agent.GoalieGoalKick());
+    fx.wm.orientation = 0;
+    for (int tag : {38, 36, 37, 35, 17, 18, 22}) {
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.GoalieGoalKick()) << tag;
+        queue();
+    }
+    fx.setPose(-40, 0, 0);
+    fx.wm.ball->dist = 0.3f;  // the adjustment needs a ball out of reach
+    EXPECT_EQ(-1, agent.GoalieGoalKickAdjust());
+    EXPECT_TRUE(queue().empty());
+}
+
+// --- Field players at a set piece --------------------------------------------------
+
+class SetPieceTest : public PlanTest {
+protected:
+    SetPieceTest() : PlanTest(7)
+    {
+        fx.setPose(10, 0, 0);
+        body(1, 0);
+        fx.wm.prevBallDist = 7;
+    }
+};
+
+// The target straight ahead: the back direction is -180, the ball 10
+// degrees from it, so the player walks round it at 45 degrees.
+TEST_F(SetPieceTest, ABallOnTheWayBackIsWalkedRound)
+{
+    fx.wm.dribbleTarget = Vector(30, 0);
+    fx.addBall(3, -170);
+    EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
+    const Queued dash{HALF_DASH, -1};
+    EXPECT_EQ((Plan{{"(turn -135.00)", -1},
+                    dash,
+                    dash,
+                    dash,
+                    {"(turn -45.00)", -1},
+                    dash,
+                    dash,
+                    dash,
+                    {"(turn -45.00)", -1},
+                    dash,
+                    dash,
+                    dash,
+                    {HALF_DASH, ACT_FREE_KICK_ADJUST}}),
+              queue());
+}
+
+// Back direction -150 and a quarter turn away from the ball: -240, which is
+// the turn of 120 the other way round (the server would cut -240 to -180).
+TEST_F(SetPieceTest, AWalkWithoutProgressTurnsASquareAway)
+{
+    fx.wm.dribbleTarget = Vector(30, 30);  // back direction -150
+    fx.addBall(3, 60);
+    fx.wm.prevBallDist = 3;
+    EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
+    const std::vector<Queued> plan = queue();
+    ASSERT_EQ(13u, plan.size());
+    EXPECT_EQ((Queued{"(turn 120.00)", -1}), plan[0]);
+    EXPECT_EQ((Queued{"(turn 90.00)", -1}), plan[4]);
+    EXPECT_EQ((Queued{"(turn 90.00)", -1}), plan[8]);
+}
+
+TEST_F(SetPieceTest, AFreeWayBackIsOneTurnAndFourSteps)
+{
+    fx.wm.dribbleTarget = Vector(30, 30);
+    fx.addBall(3, 90);
+    body(1, 20);
+    EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
+    const Queued dash{HALF_DASH, -1};
+    EXPECT_EQ((Plan{{"(turn -150.00)", -1}, dash, dash, dash, {HALF_DASH, ACT_FREE_KICK_ADJUST}}),
+              queue());
+    EXPECT_EQ("(turn_neck -20.00)", neck());
+}
+
+TEST_F(SetPieceTest, TheWalkRoundStepsAside)
+{
+    fx.wm.dribbleTarget = Vector(30, 30);
+    fx.addBall(3, 90);
+    fx.wm.dribbleTargetVisible = true;
+    EXPECT_EQ(-1, agent.FreeKickAdjust());
+    fx.wm.dribbleTargetVisible = false;
+    fx.wm.dribbleTarget = Vector(WorkingMemory::UNKNOWN, 0);
+    EXPECT_EQ(-1, agent.FreeKickAdjust());
+    fx.wm.dribbleTarget = Vector(30, 30);
+    fx.wm.ballSeen = false;
+    EXPECT_EQ(-1, agent.FreeKickAdjust());
+    fx.wm.ballSeen = true;
+    for (int tag : {32, 33, 34}) {
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.FreeKickAdjust()) << tag;
+        queue();
+    }
+    fx.wm.role = WorkingMemory::GOALIE_ROLE;
+    EXPECT_EQ(-1, agent.FreeKickAdjust());
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(SetPieceTest, WithTheTargetInSightThePlayerStepsToTheBall)
+{
+    fx.wm.dribbleTargetVisible = true;
+    fx.addBall(3, 20);
+    EXPECT_EQ(ACT_FREE_KICK_STEP, agent.FreeKickStep());
+    EXPECT_EQ((Plan{{"(turn 20.00)", -1}, {HALF_DASH, ACT_FREE_KICK_STEP}}), queue());
+
+    fx.wm.ball->dir = 4;
+    EXPECT_EQ(ACT_FREE_KICK_STEP, agent.FreeKickStep());
+    EXPECT_EQ((Plan{{HALF_DASH, ACT_FREE_KICK_STEP}}), queue());
+
+    fx.wm.ball->dist = 0.485f;  // at the feet already
+    EXPECT_EQ(-1, agent.FreeKickStep());
+    fx.wm.ball->dist = 3;
+    fx.wm.dribbleTargetVisible = false;
+    EXPECT_EQ(-1, agent.FreeKickStep());
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(SetPieceTest, TheScanFacesTheTargetThenWidensTheView)
+{
+    fx.wm.dribbleTargetVisible = true;
+    fx.wm.dribbleTarget = Vector(30, 20);
+    EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
+    EXPECT_EQ((Plan{{"(turn 20.00)", ACT_FREE_KICK_SCAN}}), queue());
+    EXPECT_TRUE(sent().empty());
+
+    fx.wm.dribbleTarget = Vector(30, 3);
+    fx.wm.viewResetArmed = true;
+    queueTagged(EARLIER.text.c_str(), EARLIER.tag);
+    EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(Texts{WIDE}, sent());
+    EXPECT_FALSE(fx.wm.viewResetArmed);
+}
+
+// Facing the target with a wide view there is nothing left to do: the queue
+// is emptied and, except on the projected model, the action steps aside.
+TEST_F(SetPieceTest, AScanWithNothingLeftToDo)
+{
+    fx.wm.dribbleTargetVisible = true;
+    fx.wm.dribbleTarget = Vector(30, 3);
+    body(2, 0);
+    queueTagged(EARLIER.text.c_str(), EARLIER.tag);
+    EXPECT_EQ(-1, agent.FreeKickScan());
+    EXPECT_TRUE(queue().empty());
+    fx.wm.projected = true;
+    EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
+    fx.wm.projected = false;
+    fx.wm.body = nullptr;
+    EXPECT_EQ(-1, agent.FreeKickScan());
+    fx.wm.dribbleTargetVisible = false;
+    queueTagged(EARLIER.text.c_str(), EARLIER.tag);
+    EXPECT_EQ(-1, agent.FreeKickScan());
+    EXPECT_EQ(Plan{EARLIER}, queue());
+    EXPECT_TRUE(sent().empty());
+}
+
+}  // namespace
