@@ -287,6 +287,26 @@ protected:
     // Bit tag of the main queue's tag mask, read under the queue's mutex.
     bool _tagQueued(int tag);
 
+    // A value is known when it is a number below 10000 in magnitude; a
+    // vector when its magnitude and direction are; a point when both
+    // coordinates are.
+    static bool _known(double value);
+    static bool _known(const Vector& v);
+    static bool _known(Point p);
+    // The ball's velocity after this cycle's decay in the body frame; false
+    // when the velocity or the orientation is unknown.
+    bool _ballMotionInBody(Vector& v) const;
+    // Empties the main queue and queues command (untagged for a negative
+    // tag), under the queue's mutex.
+    void _replaceQueue(const String& command, int tag);
+    // "(kick <power> <direction>)" of a kick vector.
+    static String _kickCommand(const Vector& kick);
+    // The chase switches' tests; sweeping gives the wider ones.
+    int _chase(bool sweeping);
+    int _stopChase(bool sweeping);
+    void _startChase();
+    void _endChase();
+
     EnvObjPool perceived;        // objects of the current visual message
     EnvObjPool* poolInUse;       // the store the decision reads
     WorkingMemory* wm;           // owned

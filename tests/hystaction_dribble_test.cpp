@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "hystaction.h"
-#include "plan_fixture.h"
+#include "action_fixture.h"
 #include "refmsgs.h"
 #include "tvkconfig.h"
 #include "utils.h"
+#include "wm_fixture.h"
 
 namespace {
 
@@ -31,25 +32,34 @@ const Queued EARLIER = {"(dash 1.00)", -1};
 // = 65.0 degrees either side of it.
 const double EDGE_AT_2_3 = std::asin(2.085 / static_cast<double>(2.3f)) * RAD2DEG;
 
-class DribbleTest : public PlanTest {
+class DribbleTest : public ActionTest {
+public:
+    // For the situations of the case tables.
+    using ActionTest::mate;
+    using ActionTest::opponent;
+    using ActionTest::pose;
+    using ActionTest::wm;
+
 protected:
-    DribbleTest() : PlanTest(7)
+    DribbleTest()
     {
-        fx.setPose(10, 0, 0);
-        body(1, 0);
-        kickableBall(0.5f, 0);
+        wm.role = 7;
+        pose(10, 0, 0);
+        body();
+        ball(0.5f, 0);
         target(10);
-        fx.wm.playState = PLAY_ON;
     }
 
     // The dribble target 30 m away at d0, its alternatives 30 degrees
     // either side.
     void target(double d0, double distance = 30)
     {
-        fx.wm.dribbleTarget = Vector(distance, d0);
-        fx.wm.dribbleLimitLeft = normaliseAngle(d0 - 30);
-        fx.wm.dribbleLimitRight = normaliseAngle(d0 + 30);
+        wm.dribbleTarget = Vector(distance, d0);
+        wm.dribbleLimitLeft = normaliseAngle(d0 - 30);
+        wm.dribbleLimitRight = normaliseAngle(d0 + 30);
     }
+
+    std::string neck() const { return agent.pendingNeckCmd.c_str(); }
 
     void earlierPlan() { queueTagged(EARLIER.text.c_str(), EARLIER.tag); }
 
@@ -96,7 +106,7 @@ struct TargetCase {
     const char* name;
     HystereticAgent::Action action;
     int id;
-    std::function<void(WmFixture&)> setup;
+    std::function<void(DribbleTest&)> setup;
     double dir;
     int cycles;  // 0: does not apply
 };
@@ -112,7 +122,7 @@ TEST_P(TargetDribbling, ChoosesItsDirectionAndLength)
 {
     const TargetCase& c = GetParam();
     if (c.setup)
-        c.setup(fx);
+        c.setup(*this);
     expectDribble(c.action, c.id, c.dir, c.cycles);
 }
 
@@ -130,58 +140,58 @@ INSTANTIATE_TEST_SUITE_P(
                       // The opponent 45 degrees aside is no obstacle but in the cone: the
                       // way bends to its near edge, 45 - 65.
                       TargetCase{"CloseBentRoundAnOpponent", CLOSE, 5,
-                                 [](WmFixture& f) { f.addOpponent(4, 2.3f, 45); }, 45 - EDGE_AT_2_3,
+                                 [](DribbleTest& f) { f.opponent(4, 2.3f, 45); }, 45 - EDGE_AT_2_3,
                                  6},
                       TargetCase{"CloseInTheOpponentsThirdStaysShort", CLOSE, 5,
-                                 [](WmFixture& f) {
-                                     f.setPose(40, 0, 0);
-                                     f.addOpponent(4, 2.3f, 45);
+                                 [](DribbleTest& f) {
+                                     f.pose(40, 0, 0);
+                                     f.opponent(4, 2.3f, 45);
                                  },
                                  45 - EDGE_AT_2_3, 4},
                       TargetCase{"CloseOpponentTooNearToBendRound", CLOSE, 5,
-                                 [](WmFixture& f) { f.addOpponent(4, 1.0f, 45); }, 10, 6},
+                                 [](DribbleTest& f) { f.opponent(4, 1.0f, 45); }, 10, 6},
                       TargetCase{"CloseTeamMatesEverywhereGoesStraightOn", CLOSE, 5,
-                                 [](WmFixture& f) {
-                                     f.addMate(3, 5, 10);
-                                     f.addMate(4, 5, -20);
-                                     f.addMate(5, 5, 40);
+                                 [](DribbleTest& f) {
+                                     f.mate(3, 5, 10);
+                                     f.mate(4, 5, -20);
+                                     f.mate(5, 5, 40);
                                  },
                                  10, 4},
                       TargetCase{"CloseLeavesAFreeAlternativeToAround", CLOSE, 5,
-                                 [](WmFixture& f) { f.addMate(3, 5, 10); }, 0, 0},
+                                 [](DribbleTest& f) { f.mate(3, 5, 10); }, 0, 0},
                       TargetCase{"CloseUnknownAlternativesAreNoWayOut", CLOSE, 5,
-                                 [](WmFixture& f) {
-                                     f.addMate(3, 5, 10);
+                                 [](DribbleTest& f) {
+                                     f.mate(3, 5, 10);
                                      f.wm.dribbleLimitLeft = f.wm.dribbleLimitRight =
                                          WorkingMemory::UNKNOWN;
                                  },
                                  10, 4},
                       TargetCase{"CloseBlockedByAnOpponent", CLOSE, 5,
-                                 [](WmFixture& f) { f.addOpponent(4, 8, 10); }, 0, 0},
+                                 [](DribbleTest& f) { f.opponent(4, 8, 10); }, 0, 0},
                       TargetCase{"AroundTakesTheFirstFreeAlternative", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) { f.addMate(3, 5, 10); }, -20, 4},
+                                 [](DribbleTest& f) { f.mate(3, 5, 10); }, -20, 4},
                       TargetCase{"AroundTakesTheSecondWhenTheFirstIsBlocked", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) { f.addMate(3, 5, -20); }, 40, 4},
+                                 [](DribbleTest& f) { f.mate(3, 5, -20); }, 40, 4},
                       TargetCase{"AroundPassesATeamMateBeforeAnOpponent", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) {
-                                     f.addMate(3, 5, -20);
-                                     f.addOpponent(4, 8, 40);
+                                 [](DribbleTest& f) {
+                                     f.mate(3, 5, -20);
+                                     f.opponent(4, 8, 40);
                                  },
                                  -20, 4},
                       TargetCase{"AroundPassesATeamMateOnTheSecondSide", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) {
-                                     f.addOpponent(4, 8, -20);
-                                     f.addMate(3, 5, 40);
+                                 [](DribbleTest& f) {
+                                     f.opponent(4, 8, -20);
+                                     f.mate(3, 5, 40);
                                  },
                                  40, 4},
                       TargetCase{"AroundBlockedByOpponents", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) {
-                                     f.addOpponent(4, 8, -20);
-                                     f.addOpponent(5, 8, 40);
+                                 [](DribbleTest& f) {
+                                     f.opponent(4, 8, -20);
+                                     f.opponent(5, 8, 40);
                                  },
                                  0, 0},
                       TargetCase{"AroundWithoutKnownAlternatives", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) {
+                                 [](DribbleTest& f) {
                                      f.wm.dribbleLimitLeft = f.wm.dribbleLimitRight =
                                          WorkingMemory::UNKNOWN;
                                  },
@@ -189,44 +199,45 @@ INSTANTIATE_TEST_SUITE_P(
                       // The opponent straight ahead blocks A1; A2 = 40 lies inside its
                       // cone (-65, 65) and bends to the nearer +65 edge.
                       TargetCase{"AroundBentRoundTheOpponentAhead", CLOSE_AROUND, 6,
-                                 [](WmFixture& f) { f.addOpponent(4, 2.3f, 0); }, EDGE_AT_2_3, 6},
+                                 [](DribbleTest& f) { f.opponent(4, 2.3f, 0); }, EDGE_AT_2_3, 6},
                       TargetCase{"MedFreeWay", MED, 7, nullptr, 10, 6},
                       TargetCase{"MedNarrowView", MED, 7,
-                                 [](WmFixture& f) { f.bodyReport.viewWidth = 0; }, 0, 0},
+                                 [](DribbleTest& f) { f.wm.body->viewWidth = 0; }, 0, 0},
                       TargetCase{"MedPressedFromBehind", MED, 7,
-                                 [](WmFixture& f) { f.addOpponent(4, 2.0f, 170); }, 10, 8},
+                                 [](DribbleTest& f) { f.opponent(4, 2.0f, 170); }, 10, 8},
                       TargetCase{"MedPressedAndBent", MED, 7,
-                                 [](WmFixture& f) { f.addOpponent(4, 2.3f, 45); }, 45 - EDGE_AT_2_3,
+                                 [](DribbleTest& f) { f.opponent(4, 2.3f, 45); }, 45 - EDGE_AT_2_3,
                                  8},
                       // In the own half only an opponent within 1 m presses.
                       TargetCase{"MedInTheOwnHalf", MED, 7,
-                                 [](WmFixture& f) {
-                                     f.setPose(-10, 0, 0);
-                                     f.addOpponent(4, 2.0f, 170);
+                                 [](DribbleTest& f) {
+                                     f.pose(-10, 0, 0);
+                                     f.opponent(4, 2.0f, 170);
                                  },
                                  10, 6},
                       TargetCase{"MedAroundLoneOpponentAhead", MED_AROUND, 8,
-                                 [](WmFixture& f) { f.addOpponent(4, 8, 10); }, 0, 0},
+                                 [](DribbleTest& f) { f.opponent(4, 8, 10); }, 0, 0},
                       TargetCase{"MedAroundOpponentAheadWhilePressed", MED_AROUND, 8,
-                                 [](WmFixture& f) {
-                                     f.addOpponent(4, 8, 10);
-                                     f.addOpponent(5, 2.0f, 170);
+                                 [](DribbleTest& f) {
+                                     f.opponent(4, 8, 10);
+                                     f.opponent(5, 2.0f, 170);
                                  },
                                  -20, 8},
                       TargetCase{"LongFreeWay", LONG, 9, nullptr, 10, 9},
                       TargetCase{"LongAroundFreeWay", LONG_AROUND, 10, nullptr, -20, 9},
                       TargetCase{"LongTargetTooFarAside", LONG, 9,
-                                 [](WmFixture& f) { f.wm.dribbleTarget = Vector(30, -40); }, 0, 0},
+                                 [](DribbleTest& f) { f.wm.dribbleTarget = Vector(30, -40); }, 0,
+                                 0},
                       TargetCase{"LongTargetAtFifteenMetres", LONG, 9,
-                                 [](WmFixture& f) { f.wm.dribbleTarget = Vector(15, 10); }, 0, 0},
+                                 [](DribbleTest& f) { f.wm.dribbleTarget = Vector(15, 10); }, 0, 0},
                       TargetCase{"LongGoalAtTwentyMetres", LONG, 9,
-                                 [](WmFixture& f) { f.wm.goalDist = 20; }, 0, 0},
+                                 [](DribbleTest& f) { f.wm.goalDist = 20; }, 0, 0},
                       TargetCase{"LongInTheOwnHalf", LONG, 9,
-                                 [](WmFixture& f) { f.setPose(0, 0, 0); }, 0, 0},
+                                 [](DribbleTest& f) { f.pose(0, 0, 0); }, 0, 0},
                       TargetCase{"LongOpponentWithinTwentyMetres", LONG, 9,
-                                 [](WmFixture& f) { f.addOpponent(4, 18, 40); }, 0, 0},
+                                 [](DribbleTest& f) { f.opponent(4, 18, 40); }, 0, 0},
                       TargetCase{"LongDuringPenalties", LONG_AROUND, 10,
-                                 [](WmFixture& f) { f.wm.penaltySetups = 1; }, 0, 0}),
+                                 [](DribbleTest& f) { f.wm.penaltySetups = 1; }, 0, 0}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DribbleTest, EveryTargetDribbleGivesWayToItselfAndToControl)
@@ -244,7 +255,7 @@ TEST_F(DribbleTest, EveryTargetDribbleGivesWayToItselfAndToControl)
 
 TEST_F(DribbleTest, NoTargetDribbleWithoutATarget)
 {
-    fx.wm.dribbleTarget = Vector(WorkingMemory::UNKNOWN, 0);
+    wm.dribbleTarget = Vector(WorkingMemory::UNKNOWN, 0);
     for (HystereticAgent::Action action :
          {CLOSE, CLOSE_AROUND, MED, MED_AROUND, LONG, LONG_AROUND, &HystereticAgent::OpenDribble,
           &HystereticAgent::SideDribble, &HystereticAgent::TwistDribble, &HystereticAgent::TurnBall,
@@ -255,10 +266,10 @@ TEST_F(DribbleTest, NoTargetDribbleWithoutATarget)
 
 TEST_F(DribbleTest, ATargetDribbleLooksAheadAndWide)
 {
-    body(1, 30);
+    body(8000, 1, 30, 1);
     EXPECT_EQ(ACT_CLOSE_DRIBBLE, agent.CloseDribble());
     EXPECT_EQ("(turn_neck -30.00)", neck());
-    EXPECT_EQ(Texts{WIDE}, sent());
+    EXPECT_EQ(Texts{WIDE}, wire());
 }
 
 // --- OpenDribble -------------------------------------------------------------------
@@ -267,56 +278,56 @@ class OpenDribbling : public DribbleTest {
 protected:
     OpenDribbling()
     {
-        fx.wm.dribbleTargetVisible = true;
-        fx.wm.goalDist = 30;
+        wm.dribbleTargetVisible = true;
+        wm.goalDist = 30;
     }
 };
 
 TEST_F(OpenDribbling, RunsLongUnlessTheGoalIsNear)
 {
     expectDribble(&HystereticAgent::OpenDribble, ACT_OPEN_DRIBBLE, 10, 9);
-    fx.wm.goalDist = 20;
+    wm.goalDist = 20;
     expectDribble(&HystereticAgent::OpenDribble, ACT_OPEN_DRIBBLE, 10, 6);
 }
 
 // A player 16 m ahead: no dribble far from the goal, a short one near it.
 TEST_F(OpenDribbling, APlayerBeyondFifteenMetresShortensIt)
 {
-    fx.addMate(3, 16, 20);
+    mate(3, 16, 20);
     expectDribble(&HystereticAgent::OpenDribble, ACT_OPEN_DRIBBLE, 0, 0);
-    fx.wm.goalDist = 20;
+    wm.goalDist = 20;
     expectDribble(&HystereticAgent::OpenDribble, ACT_OPEN_DRIBBLE, 10, 5);
-    fx.addOpponent(4, 14, -20);
+    opponent(4, 14, -20);
     expectDribble(&HystereticAgent::OpenDribble, ACT_OPEN_DRIBBLE, 0, 0);
 }
 
 TEST_F(OpenDribbling, LooksAheadWithoutChangingTheView)
 {
-    body(1, -15);
+    body(8000, 1, -15, 1);
     EXPECT_EQ(ACT_OPEN_DRIBBLE, agent.OpenDribble());
     EXPECT_EQ("(turn_neck 15.00)", neck());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(wire().empty());
 }
 
 TEST_F(OpenDribbling, StepsAside)
 {
     const std::vector<std::function<void()>> spoilers = {
-        [&] { fx.wm.role = WorkingMemory::GOALIE_ROLE; },
-        [&] { fx.wm.playState = 9; },
-        [&] { fx.bodyReport.viewWidth = 0; },
-        [&] { fx.wm.dribbleTargetVisible = false; },
-        [&] { fx.setPose(0, 0, 0); },
-        [&] { fx.wm.penaltySetups = 1; },
+        [&] { wm.role = WorkingMemory::GOALIE_ROLE; },
+        [&] { wm.playState = 9; },
+        [&] { wm.body->viewWidth = 0; },
+        [&] { wm.dribbleTargetVisible = false; },
+        [&] { pose(0, 0, 0); },
+        [&] { wm.penaltySetups = 1; },
         [&] { queueTagged("(dash 5.00)", ACT_OPEN_DRIBBLE); },
         [&] { queueTagged("(dash 5.00)", ACT_CONTROL); },
     };
     for (std::size_t i = 0; i < spoilers.size(); i++) {
-        fx.wm.role = 7;
-        fx.wm.playState = PLAY_ON;
-        fx.bodyReport.viewWidth = 1;
-        fx.wm.dribbleTargetVisible = true;
-        fx.setPose(10, 0, 0);
-        fx.wm.penaltySetups = 0;
+        wm.role = 7;
+        wm.playState = PLAY_ON;
+        wm.body->viewWidth = 1;
+        wm.dribbleTargetVisible = true;
+        pose(10, 0, 0);
+        wm.penaltySetups = 0;
         queue();
         spoilers[i]();
         EXPECT_EQ(-1, agent.OpenDribble()) << i;
@@ -329,7 +340,7 @@ class FlankDribbling : public DribbleTest {
 protected:
     FlankDribbling()
     {
-        fx.setPose(10, 0, 20);  // up the field is -20
+        pose(10, 0, 20);  // up the field is -20
         target(40);
     }
 };
@@ -337,26 +348,26 @@ protected:
 TEST_F(FlankDribbling, RunsUpTheFieldFartherOnTheWing)
 {
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, -20, 3);
-    fx.setPose(10, 30, 20);
+    pose(10, 30, 20);
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, -20, 6);
     // Beyond 34 - 1.085 the touch line leaves no room: toward the target.
-    fx.setPose(10, 33.5f, 20);
+    pose(10, 33.5f, 20);
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 40, 6);
-    fx.wm.toRelative = WmFixture::UNKNOWN;
+    wm.toRelative = EnvObj::UNKNOWN;
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 40, 6);
 }
 
 TEST_F(FlankDribbling, TheWingDribbleStepsAside)
 {
-    fx.wm.toRelative = WmFixture::UNKNOWN;
+    wm.toRelative = EnvObj::UNKNOWN;
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 0, 0);
-    fx.setPose(36, 0, 20);
+    pose(36, 0, 20);
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 0, 0);
-    fx.setPose(10, 0, 20);
+    pose(10, 0, 20);
     target(90);
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 0, 0);
     target(40);
-    fx.wm.dribbleTargetVisible = true;
+    wm.dribbleTargetVisible = true;
     expectDribble(&HystereticAgent::SideDribble, ACT_SIDE_DRIBBLE, 0, 0);
 }
 
@@ -364,7 +375,7 @@ class TwistDribbling : public DribbleTest {
 protected:
     TwistDribbling()
     {
-        fx.setPose(40, 0, 20);
+        pose(40, 0, 20);
         target(30);
     }
 
@@ -383,31 +394,31 @@ TEST_F(TwistDribbling, TouchesTheBallTowardTheTarget)
 {
     expectKick(Vector(TWIST_DRIBBLE_SPEED, 30));
     EXPECT_EQ("(turn_neck 30.00)", neck());
-    EXPECT_EQ(Texts{WIDE}, sent());
+    EXPECT_EQ(Texts{WIDE}, wire());
 }
 
 // The touch would leave the ball at the player's feet (0.5 back plus 0.5
 // forward): it is placed 0.5 up the field instead.
 TEST_F(TwistDribbling, ABallThatWouldTouchThePlayerIsPlacedUpTheField)
 {
-    fx.wm.ballRel = Vector(0.5, -150);
+    wm.ballRel = Vector(0.5, -150);
     Vector kick(TWIST_CLEARANCE, -20);
-    kick -= fx.wm.ballRel;
+    kick -= wm.ballRel;
     expectKick(kick);
 }
 
 TEST_F(TwistDribbling, OnlyNearTheGoal)
 {
-    fx.setPose(30, 0, 20);
-    fx.wm.goalDist = 25;
+    pose(30, 0, 20);
+    wm.goalDist = 25;
     EXPECT_EQ(-1, agent.TwistDribble());
-    fx.wm.goalDist = 20;  // the shooting distance
+    wm.goalDist = 20;  // the shooting distance
     EXPECT_EQ(ACT_TWIST_DRIBBLE, agent.TwistDribble());
     queue();
     queueTagged("(dash 5.00)", ACT_SIDE_DRIBBLE);
     EXPECT_EQ(-1, agent.TwistDribble());
     queue();
-    fx.wm.dribbleTargetVisible = true;
+    wm.dribbleTargetVisible = true;
     EXPECT_EQ(-1, agent.TwistDribble());
 }
 
@@ -418,8 +429,8 @@ protected:
     BallTurning()
     {
         target(60);
-        fx.wm.ballNext = Vector(0.3, 0);
-        fx.wm.ballVel = Vector(0.5, 0);
+        wm.ballNext = Vector(0.3, 0);
+        wm.ballVel = Vector(0.5, 0);
     }
 
     Plan placing(Vector kick)
@@ -435,7 +446,7 @@ protected:
 // effectiveness 1.0304, so 15.88 is sent).
 TEST_F(BallTurning, TurnsWithTheBallAndStopsIt)
 {
-    body(1, 20);
+    body(8000, 1, 20, 1);
     EXPECT_EQ(ACT_TURN_BALL, agent.TurnBall());
     EXPECT_EQ((Plan{{"(turn 60.00)", 0}, {"(kick 15.88 -180.00)", ACT_TURN_BALL}}), queue());
     EXPECT_EQ("(turn_neck -20.00)", neck());
@@ -453,11 +464,11 @@ TEST_F(BallTurning, ASmallTurnQueuesOnlyTheKick)
 TEST_F(BallTurning, AnOpponentNearOrTheTargetInSightPlacesTheBallInstead)
 {
     Vector kick(0.485f, 60);
-    kick -= fx.wm.ballRel;
+    kick -= wm.ballRel;
     const Plan expected = placing(kick);
     ASSERT_FALSE(expected.empty());
 
-    fx.addOpponent(4, 2.5f, 90);
+    opponent(4, 2.5f, 90);
     EXPECT_EQ(ACT_TURN_BALL, agent.TurnBall());
     EXPECT_EQ(2u, queue().size());  // the turn with the ball
     {
@@ -466,7 +477,7 @@ TEST_F(BallTurning, AnOpponentNearOrTheTargetInSightPlacesTheBallInstead)
         EXPECT_EQ(expected, queue());
         EXPECT_EQ("(turn_neck 60.00)", neck());
     }
-    fx.wm.dribbleTargetVisible = true;
+    wm.dribbleTargetVisible = true;
     EXPECT_EQ(ACT_TURN_BALL, agent.TurnBall());
     EXPECT_EQ(expected, queue());
 }
@@ -475,12 +486,12 @@ TEST_F(BallTurning, AnOpponentNearOrTheTargetInSightPlacesTheBallInstead)
 // the ball is stopped at the feet.
 TEST_F(BallTurning, APlacementOutOfReachBringsTheBallToTheFeet)
 {
-    fx.wm.dribbleTargetVisible = true;
-    fx.wm.ballVel = Vector(3.2, 180);
+    wm.dribbleTargetVisible = true;
+    wm.ballVel = Vector(3.2, 180);
     Vector kick(0.485f, 60);
-    kick -= fx.wm.ballRel;
+    kick -= wm.ballRel;
     ASSERT_TRUE(placing(kick).empty());
-    Vector feet = fx.wm.ballRel;
+    Vector feet = wm.ballRel;
     feet.rotate(180);
     const Plan expected = placing(feet);
     ASSERT_FALSE(expected.empty());
@@ -503,19 +514,19 @@ class HeelingBack : public DribbleTest {
 protected:
     HeelingBack()
     {
-        fx.setPose(-10, 0, 0);
-        fx.wm.ballInOwnHalf = true;
-        fx.wm.ball->dir = 100;
-        fx.wm.ballRel = Vector(0.5, 100);
-        fx.wm.ballVel = Vector(0.2, 0);
+        pose(-10, 0, 0);
+        wm.ballInOwnHalf = true;
+        wm.ball->dir = 100;
+        wm.ballRel = Vector(0.5, 100);
+        wm.ballVel = Vector(0.2, 0);
         target(120);
-        fx.wm.clearDir = 150;
+        wm.clearDir = 150;
     }
 };
 
 TEST_F(HeelingBack, UnderPressureInTheOwnHalfKicksHardBack)
 {
-    fx.addOpponent(4, 4, 0);
+    opponent(4, 4, 0);
     queue();
     ASSERT_EQ(ACT_BACK_HEEL, agent.maxKick(120, ACT_BACK_HEEL));
     const Plan expected = queue();
@@ -526,7 +537,7 @@ TEST_F(HeelingBack, UnderPressureInTheOwnHalfKicksHardBack)
 
 TEST_F(HeelingBack, AFastBallIsStopped)
 {
-    fx.wm.ballVel = Vector(1.0, 0);
+    wm.ballVel = Vector(1.0, 0);
     Vector residual;
     ASSERT_EQ(ACT_BACK_HEEL, agent.partialControlKick(residual, ACT_BACK_HEEL));
     const Plan expected = queue();
@@ -539,7 +550,7 @@ TEST_F(HeelingBack, AFastBallIsStopped)
 // on the target, 120 - 150 - 10 = -40 from where it looks now.
 TEST_F(HeelingBack, ASlowBallTurnsTheBodyToTheClearance)
 {
-    body(1, 10);
+    body(8000, 1, 10, 1);
     earlierPlan();
     EXPECT_EQ(ACT_BACK_HEEL, agent.BackHeel());
     EXPECT_EQ((Plan{{"(turn 150.00)", ACT_BACK_HEEL}}), queue());
@@ -548,7 +559,7 @@ TEST_F(HeelingBack, ASlowBallTurnsTheBodyToTheClearance)
 
 TEST_F(HeelingBack, NoTurnTowardAnUnknownClearance)
 {
-    fx.wm.clearDir = WorkingMemory::UNKNOWN;
+    wm.clearDir = WorkingMemory::UNKNOWN;
     earlierPlan();
     EXPECT_EQ(-1, agent.BackHeel());
     EXPECT_TRUE(queue().empty());
@@ -560,10 +571,10 @@ TEST_F(HeelingBack, StepsAsideWithoutTouchingThePlan)
     const std::vector<std::function<void()>> spoilers = {
         [&] {
             target(100);
-            fx.wm.ball->dir = -100;
+            wm.ball->dir = -100;
         },
         [&] { target(80); },
-        [&] { fx.wm.ballVel = Vector(WorkingMemory::UNKNOWN, 0); },
+        [&] { wm.ballVel = Vector(WorkingMemory::UNKNOWN, 0); },
         [&] { queueTagged("(dash 5.00)", ACT_SIDE_DRIBBLE); },
         [&] { queueTagged("(dash 5.00)", ACT_TWIST_DRIBBLE); },
         [&] { queueTagged("(dash 5.00)", ACT_CATCH_BALL); },
@@ -571,8 +582,8 @@ TEST_F(HeelingBack, StepsAsideWithoutTouchingThePlan)
     for (std::size_t i = 0; i < spoilers.size(); i++) {
         queue();
         target(120);
-        fx.wm.ball->dir = 100;
-        fx.wm.ballVel = Vector(0.2, 0);
+        wm.ball->dir = 100;
+        wm.ballVel = Vector(0.2, 0);
         spoilers[i]();
         const Plan before = queue();
         for (const Queued& q : before)

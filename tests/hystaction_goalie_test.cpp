@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "hystaction.h"
-#include "plan_fixture.h"
+#include "action_fixture.h"
 #include "refmsgs.h"
 #include "tvkconfig.h"
+#include "wm_fixture.h"
 
 namespace {
 
@@ -23,22 +24,36 @@ using Texts = std::vector<std::string>;
 // A command queued before the action, so that a flush shows.
 const Queued EARLIER = {"(dash 1.00)", -1};
 
-class GoalieTest : public PlanTest {
+// The tropistic layer's flag that the ball has just come into the own
+// penalty area, set as its catch reaction would.
+struct PenaltyAreaFlag : ActionAgent {
+    static bool TropisticAgent::*member() { return &PenaltyAreaFlag::inPenaltyArea; }
+};
+
+class GoalieTest : public ActionTest {
 protected:
-    GoalieTest() : PlanTest(16)
+    GoalieTest()
     {
-        fx.setPose(-45, 0, 0);
-        body(1, 0);
+        wm.role = WorkingMemory::GOALIE_ROLE;
+        wm.homeBuffer = GOALIE_HOME_BUFFER;
+        wm.playState = 0;
+        pose(-45, 0, 0);
+        body();
     }
+
+    std::string neck() const { return agent.pendingNeckCmd.c_str(); }
+    void inPenaltyArea(bool on) { agent.*PenaltyAreaFlag::member() = on; }
 
     void earlierPlan() { queueTagged(EARLIER.text.c_str(), EARLIER.tag); }
 
     // The goalie holds the ball during its own free kick.
     void holding(int play = 9)
     {
-        fx.wm.playState = play;
-        kickableBall(0.3f, 0);
-        fx.wm.ownGoalieCatch = true;
+        wm.playState = play;
+        if (wm.ball == nullptr)
+            ball(0.3f, 0);
+        wm.ballKickable = true;
+        wm.ownGoalieCatch = true;
     }
 };
 
@@ -63,13 +78,13 @@ class Catching : public GoalieTest, public ::testing::WithParamInterface<CatchCa
 TEST_P(Catching, CatchesOnlyAFastOrAnEnteringBallButAlwaysTakesTheDecision)
 {
     const CatchCase& c = GetParam();
-    fx.wm.playState = PLAY_ON;
-    fx.addBall(c.dist, c.dir);
-    fx.wm.ballVel = c.velocityKnown ? Vector(1.5, 180) : Vector(WorkingMemory::UNKNOWN, 0);
-    fx.wm.ballPath[0] = Vector(c.pathAhead, c.dir);
-    fx.wm.inPenaltyAreaBefore = c.inAreaBefore;
-    agent.inPenaltyArea = c.inArea;
-    fx.wm.ballRelVel = Vector(1, c.relHeading);
+    wm.playState = PLAY_ON;
+    ball(c.dist, c.dir);
+    wm.ballVel = c.velocityKnown ? Vector(1.5, 180) : Vector(WorkingMemory::UNKNOWN, 0);
+    wm.ballPath[0] = Vector(c.pathAhead, c.dir);
+    wm.inPenaltyAreaBefore = c.inAreaBefore;
+    inPenaltyArea(c.inArea);
+    wm.ballRelVel = Vector(1, c.relHeading);
     earlierPlan();
 
     EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
@@ -77,7 +92,7 @@ TEST_P(Catching, CatchesOnlyAFastOrAnEnteringBallButAlwaysTakesTheDecision)
     Texts expected;
     if (c.catchText != nullptr)
         expected = {c.catchText, "(change_view narrow high)"};
-    EXPECT_EQ(expected, sent());
+    EXPECT_EQ(expected, wire());
 }
 
 // The lead: atan2(0.25, 1) = 14.036 degrees beyond the ball, on the side it
@@ -98,45 +113,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GoalieTest, ACatchKeepsAWideViewAsItIs)
 {
-    body(2, 0);
-    fx.wm.playState = PLAY_ON;
-    fx.addBall(1.5f, 0);
-    agent.inPenaltyArea = true;
-    fx.wm.ballRelVel = Vector(1, 10);
+    body(8000, 1, 0, 2);
+    wm.playState = PLAY_ON;
+    ball(1.5f, 0);
+    inPenaltyArea(true);
+    wm.ballRelVel = Vector(1, 10);
     EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
-    EXPECT_EQ((Texts{"(catch 14.54)"}), sent());
+    EXPECT_EQ((Texts{"(catch 14.54)"}), wire());
 }
 
 TEST_F(GoalieTest, WithoutASeenBallNothingIsCaughtButTheQueueIsEmptied)
 {
-    fx.wm.playState = PLAY_ON;
-    agent.inPenaltyArea = true;
+    wm.playState = PLAY_ON;
+    inPenaltyArea(true);
     earlierPlan();
     EXPECT_EQ(ACT_CATCH_BALL, agent.CatchBall());
     EXPECT_TRUE(queue().empty());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(wire().empty());
 }
 
 TEST_F(GoalieTest, NoCatchOutsidePlayOnOrOnTheProjectedModel)
 {
-    fx.addBall(1.5f, 0);
-    agent.inPenaltyArea = true;
+    ball(1.5f, 0);
+    inPenaltyArea(true);
     earlierPlan();
-    fx.wm.playState = 9;
+    wm.playState = 9;
     EXPECT_EQ(-1, agent.CatchBall());
-    fx.wm.playState = PLAY_ON;
-    fx.wm.projected = true;
+    wm.playState = PLAY_ON;
+    wm.projected = true;
     EXPECT_EQ(-1, agent.CatchBall());
     EXPECT_EQ(Plan{EARLIER}, queue());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(wire().empty());
 }
 
 // --- GoalieTurn and GoalieWide ----------------------------------------------
 
 TEST_F(GoalieTest, TheTurnUpTheFieldWaitsACycleFirst)
 {
-    body(1, 30);
-    fx.setPose(-45, 0, -40);
+    body(8000, 1, 30, 1);
+    pose(-45, 0, -40);
     earlierPlan();
     EXPECT_EQ(ACT_GOALIE_TURN, agent.GoalieTurn());
     EXPECT_EQ((Plan{{WAIT, -1}, {"(turn 40.00)", ACT_GOALIE_TURN}}), queue());
@@ -146,43 +161,45 @@ TEST_F(GoalieTest, TheTurnUpTheFieldWaitsACycleFirst)
 TEST_F(GoalieTest, TheTurnStepsAside)
 {
     for (int tag : {21, 19, 17, 36, 37, 35, 38}) {
-        fx.setPose(-45, 0, -40);
+        pose(-45, 0, -40);
         queueTagged("(dash 5.00)", tag);
         EXPECT_EQ(-1, agent.GoalieTurn()) << tag;
         queue();
     }
-    fx.wm.projected = true;
+    wm.projected = true;
     EXPECT_EQ(-1, agent.GoalieTurn());
-    fx.wm.projected = false;
-    fx.setPose(-45, 0, -MINTURN);  // up the field within the least turn
+    wm.projected = false;
+    pose(-45, 0, -MINTURN);  // up the field within the least turn
     EXPECT_EQ(-1, agent.GoalieTurn());
-    fx.wm.toRelative = WmFixture::UNKNOWN;
+    wm.toRelative = EnvObj::UNKNOWN;
     EXPECT_EQ(-1, agent.GoalieTurn());
     EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(GoalieTest, TheBallInHandWidensANormalViewAndKeepsThePlan)
 {
-    fx.wm.ballDist = 0.3f;
+    wm.ballDist = 0.3f;
     earlierPlan();
     EXPECT_EQ(ACT_GOALIE_WIDE, agent.GoalieWide());
     EXPECT_EQ(Plan{EARLIER}, queue());
-    EXPECT_EQ(Texts{WIDE}, sent());
+    EXPECT_EQ(Texts{WIDE}, wire());
 
-    body(2, 0);
+    body(8000, 1, 0, 2);
     EXPECT_EQ(-1, agent.GoalieWide());
-    body(0, 0);
+    body(8000, 1, 0, 0);
     EXPECT_EQ(-1, agent.GoalieWide());
-    body(1, 0);
-    fx.wm.ballDist = 0.42f;
+    body(8000, 1, 0, 1);
+    wm.ballDist = 0.42f;
     EXPECT_EQ(-1, agent.GoalieWide());
-    fx.wm.ballDist = 0.3f;
+    wm.ballDist = 0.3f;
     queueTagged("(turn 5.00)", ACT_GOALIE_GOAL_KICK_ADJUST);
     EXPECT_EQ(-1, agent.GoalieWide());
-    fx.wm.body = nullptr;
     queue();
+    BodyInfo* const held = wm.body;
+    wm.body = nullptr;
     EXPECT_EQ(-1, agent.GoalieWide());
-    EXPECT_EQ(Texts{WIDE}, sent());
+    wm.body = held;  // the agent deletes it
+    EXPECT_EQ(Texts{WIDE}, wire());
 }
 
 // --- GoalieClear --------------------------------------------------------------
@@ -201,9 +218,9 @@ class GoalieClearing : public GoalieTest, public ::testing::WithParamInterface<C
 TEST_P(GoalieClearing, KicksThreeTimesFromAFreeKickPoint)
 {
     const ClearCase& c = GetParam();
-    fx.setPose(c.x, c.y, -20);  // up the field is 20 degrees to the left
-    fx.wm.clearRating = c.rating;
-    fx.wm.clearVector = c.clearVector;
+    pose(c.x, c.y, -20);  // up the field is 20 degrees to the left
+    wm.clearRating = c.rating;
+    wm.clearVector = c.clearVector;
     earlierPlan();
     EXPECT_EQ(c.answer, agent.GoalieClear());
     if (c.answer == -1) {
@@ -228,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GoalieTest, NoClearanceTowardAnUnknownDirection)
 {
-    fx.setPose(-38.5f, 0, 0);
-    fx.wm.toRelative = WmFixture::UNKNOWN;
-    fx.wm.clearRating = WorkingMemory::NO_RATING;
+    pose(-38.5f, 0, 0);
+    wm.toRelative = EnvObj::UNKNOWN;
+    wm.clearRating = WorkingMemory::NO_RATING;
     earlierPlan();
     EXPECT_EQ(-1, agent.GoalieClear());
     EXPECT_EQ(Plan{EARLIER}, queue());
@@ -238,7 +255,7 @@ TEST_F(GoalieTest, NoClearanceTowardAnUnknownDirection)
 
 TEST_F(GoalieTest, AClearanceGivesWayToACatchOrAPass)
 {
-    fx.setPose(-38.5f, 0, 0);
+    pose(-38.5f, 0, 0);
     for (int tag : {22, 19, 17}) {
         queueTagged("(dash 5.00)", tag);
         EXPECT_EQ(-1, agent.GoalieClear()) << tag;
@@ -251,43 +268,43 @@ TEST_F(GoalieTest, AClearanceGivesWayToACatchOrAPass)
 TEST_F(GoalieTest, TheBallInHandIsCarriedToThePreferredPoint)
 {
     holding();
-    fx.setPose(-45, 3, 30);
-    fx.wm.sidePreference = 1;
-    fx.wm.sidePreferenceRepeats = 5;
-    fx.wm.jumps = -1;
+    pose(-45, 3, 30);
+    wm.sidePreference = 1;
+    wm.sidePreferenceRepeats = 5;
+    wm.jumps = -1;
     earlierPlan();
     EXPECT_EQ(ACT_MOVE_BALL, agent.MoveBall());
     EXPECT_EQ((Plan{{WAIT, -1}, {"(turn -30.00)", -1}, {"(move -38.50 7.01)", ACT_MOVE_BALL}}),
               queue());
-    EXPECT_EQ(Texts{WIDE}, sent());
-    EXPECT_EQ(1, fx.wm.jumps);
-    EXPECT_EQ(60, fx.wm.goalieHoldCount);
-    EXPECT_EQ(0, fx.wm.sidePreferenceRepeats);
+    EXPECT_EQ(Texts{WIDE}, wire());
+    EXPECT_EQ(1, wm.jumps);
+    EXPECT_EQ(60, wm.goalieHoldCount);
+    EXPECT_EQ(0, wm.sidePreferenceRepeats);
 }
 
 TEST_F(GoalieTest, TheMoveWaitsForASteadyPreference)
 {
     holding();
-    fx.wm.sidePreferenceRepeats = 4;
-    fx.wm.jumps = -1;
+    wm.sidePreferenceRepeats = 4;
+    wm.jumps = -1;
     earlierPlan();
     EXPECT_EQ(-1, agent.MoveBall());
     EXPECT_EQ(Plan{EARLIER}, queue());
-    EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(-1, fx.wm.jumps);
-    EXPECT_EQ(4, fx.wm.sidePreferenceRepeats);
+    EXPECT_TRUE(wire().empty());
+    EXPECT_EQ(-1, wm.jumps);
+    EXPECT_EQ(4, wm.sidePreferenceRepeats);
 }
 
 TEST_F(GoalieTest, AGoalieAlreadyAtAPointStartsTheFreeKickThere)
 {
     holding();
-    fx.setPose(-38.5f, -6, 0);
-    fx.wm.sidePreferenceRepeats = 9;
-    fx.wm.jumps = -1;
+    pose(-38.5f, -6, 0);
+    wm.sidePreferenceRepeats = 9;
+    wm.jumps = -1;
     EXPECT_EQ(-1, agent.MoveBall());
-    EXPECT_EQ(0, fx.wm.jumps);
-    EXPECT_EQ(60, fx.wm.goalieHoldCount);
-    EXPECT_EQ(9, fx.wm.sidePreferenceRepeats);
+    EXPECT_EQ(0, wm.jumps);
+    EXPECT_EQ(60, wm.goalieHoldCount);
+    EXPECT_EQ(9, wm.sidePreferenceRepeats);
     EXPECT_TRUE(queue().empty());
 }
 
@@ -301,8 +318,8 @@ TEST_F(GoalieTest, TheMoveNeedsTheOwnFreeKick)
     } cases[] = {{9, 'l', 30}, {10, 'r', 30}, {10, 'l', -1}, {9, 'r', -1}, {PLAY_ON, 'l', -1}};
     for (const auto& c : cases) {
         holding(c.play);
-        fx.wm.side = c.side;
-        fx.wm.sidePreferenceRepeats = 5;
+        wm.side = c.side;
+        wm.sidePreferenceRepeats = 5;
         EXPECT_EQ(c.answer, agent.MoveBall()) << c.play << c.side;
         queue();
     }
@@ -312,9 +329,9 @@ TEST_F(GoalieTest, TheMoveNeedsTheOwnFreeKick)
 TEST_F(GoalieTest, AnUnknownOrientationTurnsNothingBeforeTheMove)
 {
     holding();
-    fx.wm.toRelative = WmFixture::UNKNOWN;
-    fx.wm.sidePreference = -1;
-    fx.wm.sidePreferenceRepeats = 5;
+    wm.toRelative = EnvObj::UNKNOWN;
+    wm.sidePreference = -1;
+    wm.sidePreferenceRepeats = 5;
     EXPECT_EQ(ACT_MOVE_BALL, agent.MoveBall());
     EXPECT_EQ((Plan{{WAIT, -1}, {WAIT, -1}, {"(move -38.50 -7.01)", ACT_MOVE_BALL}}), queue());
 }
@@ -322,31 +339,31 @@ TEST_F(GoalieTest, AnUnknownOrientationTurnsNothingBeforeTheMove)
 TEST_F(GoalieTest, AfterTheMoveOneFurtherJumpIsAllowed)
 {
     holding();
-    fx.wm.sidePreference = 1;
-    fx.wm.sidePreferenceRepeats = 5;
+    wm.sidePreference = 1;
+    wm.sidePreferenceRepeats = 5;
     ASSERT_EQ(ACT_MOVE_BALL, agent.MoveBall());
     queue();
-    fx.setPose(-38.5f, 7.01f, 10);
+    pose(-38.5f, 7.01f, 10);
 
     // Still the same side, or a steady preference not yet reached: stay.
-    fx.wm.sidePreferenceRepeats = 5;
+    wm.sidePreferenceRepeats = 5;
     EXPECT_EQ(-1, agent.AlternativeJump());
-    fx.wm.sidePreference = -1;
-    fx.wm.sidePreferenceRepeats = 4;
+    wm.sidePreference = -1;
+    wm.sidePreferenceRepeats = 4;
     EXPECT_EQ(-1, agent.AlternativeJump());
 
-    fx.wm.sidePreferenceRepeats = 5;
+    wm.sidePreferenceRepeats = 5;
     EXPECT_EQ(ACT_ALTERNATIVE_JUMP, agent.AlternativeJump());
     EXPECT_EQ(
         (Plan{{WAIT, -1}, {"(turn -10.00)", -1}, {"(move -38.50 -7.01)", ACT_ALTERNATIVE_JUMP}}),
         queue());
-    EXPECT_EQ(2, fx.wm.jumps);
-    EXPECT_EQ(0, fx.wm.sidePreferenceRepeats);
-    EXPECT_EQ((Texts{WIDE, WIDE}), sent());
+    EXPECT_EQ(2, wm.jumps);
+    EXPECT_EQ(0, wm.sidePreferenceRepeats);
+    EXPECT_EQ((Texts{WIDE, WIDE}), wire());
 
-    fx.setPose(-38.5f, -7.01f, 0);
-    fx.wm.sidePreference = 0;
-    fx.wm.sidePreferenceRepeats = 5;
+    pose(-38.5f, -7.01f, 0);
+    wm.sidePreference = 0;
+    wm.sidePreferenceRepeats = 5;
     EXPECT_EQ(-1, agent.AlternativeJump());
     EXPECT_TRUE(queue().empty());
 }
@@ -354,18 +371,18 @@ TEST_F(GoalieTest, AfterTheMoveOneFurtherJumpIsAllowed)
 TEST_F(GoalieTest, NoJumpBeforeTheFirstMoveOrWithoutTheBall)
 {
     holding();
-    fx.setPose(-38.5f, 0, 0);
-    fx.wm.sidePreference = 1;
-    fx.wm.sidePreferenceRepeats = 5;
-    fx.wm.jumps = -1;
+    pose(-38.5f, 0, 0);
+    wm.sidePreference = 1;
+    wm.sidePreferenceRepeats = 5;
+    wm.jumps = -1;
     EXPECT_EQ(-1, agent.AlternativeJump());
-    fx.wm.jumps = 1;
-    fx.wm.ownGoalieCatch = false;
+    wm.jumps = 1;
+    wm.ownGoalieCatch = false;
     EXPECT_EQ(-1, agent.AlternativeJump());
-    fx.wm.ownGoalieCatch = true;
-    fx.wm.projected = true;
+    wm.ownGoalieCatch = true;
+    wm.projected = true;
     EXPECT_EQ(-1, agent.AlternativeJump());
-    fx.wm.projected = false;
+    wm.projected = false;
     queueTagged("(dash 5.00)", ACT_ALTERNATIVE_JUMP);
     EXPECT_EQ(-1, agent.AlternativeJump());
     queue();
@@ -377,27 +394,27 @@ TEST_F(GoalieTest, NoJumpBeforeTheFirstMoveOrWithoutTheBall)
 TEST_F(GoalieTest, TheFreeKickTapsTheBallUpTheField)
 {
     holding();
-    fx.setPose(-38.5f, 7.01f, 30);
-    fx.wm.ball->dist = 0.6f;
-    fx.wm.jumps = 1;
+    pose(-38.5f, 7.01f, 30);
+    wm.ball->dist = 0.6f;
+    wm.jumps = 1;
     earlierPlan();
     EXPECT_EQ(ACT_GOALIE_FREE_KICK, agent.GoalieFreeKick());
     EXPECT_EQ((Plan{{"(kick 0.30 -30.00)", -1}, {"(kick 0.30 -30.00)", ACT_GOALIE_FREE_KICK}}),
               queue());
-    EXPECT_EQ(0, fx.wm.jumps);
+    EXPECT_EQ(0, wm.jumps);
 }
 
 TEST_F(GoalieTest, ABallInHandIsPutDownOnlyAfterTheLastOfSeveralJumps)
 {
     holding();
-    fx.setPose(-38.5f, 0, 0);
-    fx.wm.jumps = MAXJUMPS;
+    pose(-38.5f, 0, 0);
+    wm.jumps = MAXJUMPS;
     EXPECT_EQ(-1, agent.GoalieFreeKick());
     {
         ScopedSetting<int> multiple(MULTIPLEJUMPS, 1);
         EXPECT_EQ(ACT_GOALIE_FREE_KICK, agent.GoalieFreeKick());
         queue();
-        fx.wm.jumps = MAXJUMPS - 1;
+        wm.jumps = MAXJUMPS - 1;
         EXPECT_EQ(-1, agent.GoalieFreeKick());
     }
     EXPECT_TRUE(queue().empty());
@@ -406,58 +423,58 @@ TEST_F(GoalieTest, ABallInHandIsPutDownOnlyAfterTheLastOfSeveralJumps)
 TEST_F(GoalieTest, TheFreeKickStepsAside)
 {
     holding();
-    fx.wm.ball->dist = 0.6f;
-    fx.setPose(-35, 0, 0);  // outside the penalty box
+    wm.ball->dist = 0.6f;
+    pose(-35, 0, 0);  // outside the penalty box
     EXPECT_EQ(-1, agent.GoalieFreeKick());
-    fx.setPose(-40, 21, 0);
+    pose(-40, 21, 0);
     EXPECT_EQ(-1, agent.GoalieFreeKick());
-    fx.setPose(-40, 0, 0);
-    fx.wm.playState = 7;
+    pose(-40, 0, 0);
+    wm.playState = 7;
     EXPECT_EQ(-1, agent.GoalieFreeKick());
-    fx.wm.playState = 9;
-    fx.wm.ballKickable = false;
+    wm.playState = 9;
+    wm.ballKickable = false;
     EXPECT_EQ(-1, agent.GoalieFreeKick());
-    fx.wm.ballKickable = true;
-    fx.wm.toRelative = WmFixture::UNKNOWN;
+    wm.ballKickable = true;
+    wm.toRelative = EnvObj::UNKNOWN;
     EXPECT_EQ(-1, agent.GoalieFreeKick());
-    fx.wm.toRelative = 0;
-    fx.wm.role = 5;
+    wm.toRelative = 0;
+    wm.role = 5;
     EXPECT_EQ(-1, agent.GoalieFreeKick());
     EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(GoalieTest, TheApproachTurnsAfterAWaitOrWalksTwoSteps)
 {
-    fx.wm.playState = 9;
-    fx.addBall(3, 20);
+    wm.playState = 9;
+    ball(3, 20);
     EXPECT_EQ(ACT_GOALIE_FREE_KICK_APPROACH, agent.GoalieFreeKickApproach());
     EXPECT_EQ((Plan{{"", -1}, {"(turn 20.00)", ACT_GOALIE_FREE_KICK_APPROACH}}), queue());
 
-    fx.wm.ball->dir = -MINTURN;
+    wm.ball->dir = -MINTURN;
     EXPECT_EQ(ACT_GOALIE_FREE_KICK_APPROACH, agent.GoalieFreeKickApproach());
     EXPECT_EQ((Plan{{HALF_DASH, -1}, {HALF_DASH, ACT_GOALIE_FREE_KICK_APPROACH}}), queue());
 }
 
 TEST_F(GoalieTest, TheApproachStepsAside)
 {
-    fx.addBall(0.41f, 20);
+    ball(0.41f, 20);
     EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
-    fx.wm.ball->dist = 3;
-    fx.wm.ballKickable = true;
+    wm.ball->dist = 3;
+    wm.ballKickable = true;
     EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
-    fx.wm.ballKickable = false;
-    fx.setPose(-30, 0, 0);
+    wm.ballKickable = false;
+    pose(-30, 0, 0);
     EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
-    fx.setPose(-45, 0, 0);
+    pose(-45, 0, 0);
     for (int tag : {38, 36, 37, 35}) {
         queueTagged("(dash 5.00)", tag);
         EXPECT_EQ(-1, agent.GoalieFreeKickApproach()) << tag;
         queue();
     }
-    fx.wm.ballSeen = false;
+    wm.ballSeen = false;
     EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
-    fx.wm.ballSeen = true;
-    fx.wm.role = 5;
+    wm.ballSeen = true;
+    wm.role = 5;
     EXPECT_EQ(-1, agent.GoalieFreeKickApproach());
     EXPECT_TRUE(queue().empty());
 }
@@ -469,8 +486,8 @@ TEST_F(GoalieTest, TheApproachStepsAside)
 // a kick of 10 that the ball's place (effectiveness 0.95893) makes 10.43.
 TEST_F(GoalieTest, TheGoalKickRollsTheBallToTheSpotAndWaits)
 {
-    fx.wm.playState = 7;
-    kickableBall(0.5f, 0);
+    wm.playState = 7;
+    ball(0.5f, 0);
     earlierPlan();
     EXPECT_EQ(ACT_GOALIE_GOAL_KICK, agent.GoalieGoalKick());
     Plan plan{{"(kick 10.43 0.00)", -1}};
@@ -485,72 +502,75 @@ TEST_F(GoalieTest, TheGoalKickRollsTheBallToTheSpotAndWaits)
 // the direction is 0 reached from below).
 TEST_F(GoalieTest, TheGoalKickCancelsTheBallsMotion)
 {
-    fx.wm.playState = 8;
-    fx.wm.side = 'r';
-    kickableBall(0.5f, 0, Vector(0.5, 180));
+    wm.playState = 8;
+    wm.side = 'r';
+    ball(0.5f, 0, Vector(0.5, 180));
     EXPECT_EQ(ACT_GOALIE_GOAL_KICK, agent.GoalieGoalKick());
     EXPECT_EQ((Queued{"(kick 28.58 -0.00)", -1}), queue().front());
 }
 
 TEST_F(GoalieTest, TheGoalKickAndItsApproachSplitAtTwoAndAHalfMetres)
 {
-    fx.wm.playState = 7;
-    kickableBall(0.5f, 0);
-    fx.wm.ballRel = Vector(3, -40);
-    fx.wm.ball->dist = 3;
-    fx.setPose(-41, 0, 0);  // 2.5 from (-38.5, 0)
+    wm.playState = 7;
+    ball(0.5f, 0);
+    wm.ballRel = Vector(3, -40);
+    wm.ball->dist = 3;
+    pose(-41, 0, 0);  // 2.5 from (-38.5, 0)
     EXPECT_EQ(-1, agent.GoalieGoalKick());
     EXPECT_EQ(-1, agent.GoalieGoalKickAdjust());
 
-    fx.setPose(-40, 0, 0);
+    pose(-40, 0, 0);
     EXPECT_EQ(-1, agent.GoalieGoalKick());
     EXPECT_EQ(ACT_GOALIE_GOAL_KICK_ADJUST, agent.GoalieGoalKickAdjust());
     EXPECT_EQ((Plan{{"(turn -40.00)", -1}, {HALF_DASH, ACT_GOALIE_GOAL_KICK_ADJUST}}), queue());
-    EXPECT_EQ(20, fx.wm.goalieHoldCount);
+    EXPECT_EQ(20, wm.goalieHoldCount);
 
-    fx.wm.ballRel = Vector(3, 4);
+    wm.ballRel = Vector(3, 4);
     EXPECT_EQ(ACT_GOALIE_GOAL_KICK_ADJUST, agent.GoalieGoalKickAdjust());
     EXPECT_EQ((Plan{{HALF_DASH, ACT_GOALIE_GOAL_KICK_ADJUST}}), queue());
 }
 
 TEST_F(GoalieTest, TheGoalKickStepsAside)
 {
-    kickableBall(0.5f, 0);
-    fx.wm.playState = 8;  // the opponent's goal kick
+    ball(0.5f, 0);
+    wm.playState = 8;  // the opponent's goal kick
     EXPECT_EQ(-1, agent.GoalieGoalKick());
-    fx.wm.playState = 7;
-    fx.wm.orientation = WorkingMemory::UNKNOWN;
+    wm.playState = 7;
+    wm.orientation = WorkingMemory::UNKNOWN;
     EXPECT_EQ(-1, agent.GoalieGoalKick());
-    fx.wm.orientation = 0;
+    wm.orientation = 0;
     for (int tag : {38, 36, 37, 35, 17, 18, 22}) {
         queueTagged("(dash 5.00)", tag);
         EXPECT_EQ(-1, agent.GoalieGoalKick()) << tag;
         queue();
     }
-    fx.setPose(-40, 0, 0);
-    fx.wm.ball->dist = 0.3f;  // the adjustment needs a ball out of reach
+    pose(-40, 0, 0);
+    wm.ball->dist = 0.3f;  // the adjustment needs a ball out of reach
     EXPECT_EQ(-1, agent.GoalieGoalKickAdjust());
     EXPECT_TRUE(queue().empty());
 }
 
 // --- Field players at a set piece --------------------------------------------------
 
-class SetPieceTest : public PlanTest {
+class SetPieceTest : public ActionTest {
 protected:
-    SetPieceTest() : PlanTest(7)
+    SetPieceTest()
     {
-        fx.setPose(10, 0, 0);
-        body(1, 0);
-        fx.wm.prevBallDist = 7;
+        wm.role = 7;
+        pose(10, 0, 0);
+        body();
+        wm.prevBallDist = 7;
     }
+
+    std::string neck() const { return agent.pendingNeckCmd.c_str(); }
 };
 
 // The target straight ahead: the back direction is -180, the ball 10
 // degrees from it, so the player walks round it at 45 degrees.
 TEST_F(SetPieceTest, ABallOnTheWayBackIsWalkedRound)
 {
-    fx.wm.dribbleTarget = Vector(30, 0);
-    fx.addBall(3, -170);
+    wm.dribbleTarget = Vector(30, 0);
+    ball(3, -170);
     EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
     const Queued dash{HALF_DASH, -1};
     EXPECT_EQ((Plan{{"(turn -135.00)", -1},
@@ -573,9 +593,9 @@ TEST_F(SetPieceTest, ABallOnTheWayBackIsWalkedRound)
 // the turn of 120 the other way round (the server would cut -240 to -180).
 TEST_F(SetPieceTest, AWalkWithoutProgressTurnsASquareAway)
 {
-    fx.wm.dribbleTarget = Vector(30, 30);  // back direction -150
-    fx.addBall(3, 60);
-    fx.wm.prevBallDist = 3;
+    wm.dribbleTarget = Vector(30, 30);  // back direction -150
+    ball(3, 60);
+    wm.prevBallDist = 3;
     EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
     const std::vector<Queued> plan = queue();
     ASSERT_EQ(13u, plan.size());
@@ -586,9 +606,9 @@ TEST_F(SetPieceTest, AWalkWithoutProgressTurnsASquareAway)
 
 TEST_F(SetPieceTest, AFreeWayBackIsOneTurnAndFourSteps)
 {
-    fx.wm.dribbleTarget = Vector(30, 30);
-    fx.addBall(3, 90);
-    body(1, 20);
+    wm.dribbleTarget = Vector(30, 30);
+    ball(3, 90);
+    body(8000, 1, 20, 1);
     EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
     const Queued dash{HALF_DASH, -1};
     EXPECT_EQ((Plan{{"(turn -150.00)", -1}, dash, dash, dash, {HALF_DASH, ACT_FREE_KICK_ADJUST}}),
@@ -598,83 +618,85 @@ TEST_F(SetPieceTest, AFreeWayBackIsOneTurnAndFourSteps)
 
 TEST_F(SetPieceTest, TheWalkRoundStepsAside)
 {
-    fx.wm.dribbleTarget = Vector(30, 30);
-    fx.addBall(3, 90);
-    fx.wm.dribbleTargetVisible = true;
+    wm.dribbleTarget = Vector(30, 30);
+    ball(3, 90);
+    wm.dribbleTargetVisible = true;
     EXPECT_EQ(-1, agent.FreeKickAdjust());
-    fx.wm.dribbleTargetVisible = false;
-    fx.wm.dribbleTarget = Vector(WorkingMemory::UNKNOWN, 0);
+    wm.dribbleTargetVisible = false;
+    wm.dribbleTarget = Vector(WorkingMemory::UNKNOWN, 0);
     EXPECT_EQ(-1, agent.FreeKickAdjust());
-    fx.wm.dribbleTarget = Vector(30, 30);
-    fx.wm.ballSeen = false;
+    wm.dribbleTarget = Vector(30, 30);
+    wm.ballSeen = false;
     EXPECT_EQ(-1, agent.FreeKickAdjust());
-    fx.wm.ballSeen = true;
+    wm.ballSeen = true;
     for (int tag : {32, 33, 34}) {
         queueTagged("(dash 5.00)", tag);
         EXPECT_EQ(-1, agent.FreeKickAdjust()) << tag;
         queue();
     }
-    fx.wm.role = WorkingMemory::GOALIE_ROLE;
+    wm.role = WorkingMemory::GOALIE_ROLE;
     EXPECT_EQ(-1, agent.FreeKickAdjust());
     EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(SetPieceTest, WithTheTargetInSightThePlayerStepsToTheBall)
 {
-    fx.wm.dribbleTargetVisible = true;
-    fx.addBall(3, 20);
+    wm.dribbleTargetVisible = true;
+    ball(3, 20);
     EXPECT_EQ(ACT_FREE_KICK_STEP, agent.FreeKickStep());
     EXPECT_EQ((Plan{{"(turn 20.00)", -1}, {HALF_DASH, ACT_FREE_KICK_STEP}}), queue());
 
-    fx.wm.ball->dir = 4;
+    wm.ball->dir = 4;
     EXPECT_EQ(ACT_FREE_KICK_STEP, agent.FreeKickStep());
     EXPECT_EQ((Plan{{HALF_DASH, ACT_FREE_KICK_STEP}}), queue());
 
-    fx.wm.ball->dist = 0.485f;  // at the feet already
+    wm.ball->dist = 0.485f;  // at the feet already
     EXPECT_EQ(-1, agent.FreeKickStep());
-    fx.wm.ball->dist = 3;
-    fx.wm.dribbleTargetVisible = false;
+    wm.ball->dist = 3;
+    wm.dribbleTargetVisible = false;
     EXPECT_EQ(-1, agent.FreeKickStep());
     EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(SetPieceTest, TheScanFacesTheTargetThenWidensTheView)
 {
-    fx.wm.dribbleTargetVisible = true;
-    fx.wm.dribbleTarget = Vector(30, 20);
+    wm.dribbleTargetVisible = true;
+    wm.dribbleTarget = Vector(30, 20);
     EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
     EXPECT_EQ((Plan{{"(turn 20.00)", ACT_FREE_KICK_SCAN}}), queue());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(wire().empty());
 
-    fx.wm.dribbleTarget = Vector(30, 3);
-    fx.wm.viewResetArmed = true;
+    wm.dribbleTarget = Vector(30, 3);
+    wm.viewResetArmed = true;
     queueTagged(EARLIER.text.c_str(), EARLIER.tag);
     EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
     EXPECT_TRUE(queue().empty());
-    EXPECT_EQ(Texts{WIDE}, sent());
-    EXPECT_FALSE(fx.wm.viewResetArmed);
+    EXPECT_EQ(Texts{WIDE}, wire());
+    EXPECT_FALSE(wm.viewResetArmed);
 }
 
 // Facing the target with a wide view there is nothing left to do: the queue
 // is emptied and, except on the projected model, the action steps aside.
 TEST_F(SetPieceTest, AScanWithNothingLeftToDo)
 {
-    fx.wm.dribbleTargetVisible = true;
-    fx.wm.dribbleTarget = Vector(30, 3);
-    body(2, 0);
+    wm.dribbleTargetVisible = true;
+    wm.dribbleTarget = Vector(30, 3);
+    body(8000, 1, 0, 2);
     queueTagged(EARLIER.text.c_str(), EARLIER.tag);
     EXPECT_EQ(-1, agent.FreeKickScan());
     EXPECT_TRUE(queue().empty());
-    fx.wm.projected = true;
+    wm.projected = true;
     EXPECT_EQ(ACT_FREE_KICK_SCAN, agent.FreeKickScan());
-    fx.wm.projected = false;
-    fx.wm.body = nullptr;
+    wm.projected = false;
+    BodyInfo* const held = wm.body;
+    wm.body = nullptr;
     EXPECT_EQ(-1, agent.FreeKickScan());
-    fx.wm.dribbleTargetVisible = false;
+    wm.body = held;  // the agent deletes it
+    wm.dribbleTargetVisible = false;
     queueTagged(EARLIER.text.c_str(), EARLIER.tag);
     EXPECT_EQ(-1, agent.FreeKickScan());
     EXPECT_EQ(Plan{EARLIER}, queue());
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(wire().empty());
 }
 
 }  // namespace
