@@ -513,6 +513,7 @@ TEST_F(SubsumptionTest, ZoneCoverAndAvoidanceEndWhenTheirPlanIsDone)
     };
     const Case cases[] = {{1, false, 0}, {4, false, 0}, {1, true, 1}, {4, true, 4},
                           {2, false, 2}, {3, false, 3}};
+    seeBall(5, 20);  // a chase still worth running
     for (const Case& c : cases) {
         agent.reactiveMode = c.mode;
         takeQueue(agent.mainQueue());
@@ -591,6 +592,7 @@ TEST_F(SubsumptionTest, TheOffsideViewIsDroppedWhenTheAgentMustAct)
         {"Calm", TropisticAgent::MODE_NONE, false, 0, false},
     };
     size_t said = 0;
+    seeBall(5, 20);  // a chase still worth running
     for (const Case& c : cases) {
         agent.wm->offsideCheck = true;
         agent.wm->offsideInertia = 1;
