@@ -16,26 +16,10 @@
 namespace {
 
 const double RAD2DEG = 57.29577951308232;
-const double UNKNOWN = WorkingMemory::UNKNOWN;
 
 // The ball's acceleration per unit of kick power, as the server's
 // single-precision number.
 const double KICK_RATE = 0.027f;
-
-bool known(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < UNKNOWN;
-}
-
-bool known(const Vector& v)
-{
-    return known(v.mag()) && std::isfinite(v.head());
-}
-
-bool known(Point p)
-{
-    return known(p.x) && known(p.y);
-}
 
 bool narrowView(const WorkingMemory& wm)
 {
@@ -90,11 +74,11 @@ const TargetDribble* targetDribbleRow(int id)
 // Direction d bent to the nearer edge of the cone that keeps the ball clear
 // of opponent e: a circle round e of a radius that shrinks with its
 // distance. An opponent nearer than the radius leaves no finite cone and d
-// as it is.
+// as it is; so does one without a direction (its cone folds to nothing).
 double deflected(double d, const Player& e)
 {
     const double x = e.dist;
-    if (!(x > 0) || !known(x) || !known(e.dir))
+    if (!(x > 0))
         return d;
     const double r = x >= 3.085 ? 3.085 : (x >= 2.085 ? 2.085 : 1.085);
     const double a = std::asin(r / x) * RAD2DEG;
@@ -151,7 +135,7 @@ int HystereticAgent::_targetDribble(int id)
     if (row == nullptr || _anyTagQueued({id, ACT_CONTROL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!known(target) || !known(wm->position))
+    if (!_known(target) || !_known(wm->position))
         return -1;
     const double d0 = target.head();
     const double x = wm->position.x;
@@ -179,9 +163,9 @@ int HystereticAgent::_targetDribble(int id)
 
     // An alternative that is not known is neither free nor taken.
     const double alternatives[2] = {wm->dribbleLimitLeft, wm->dribbleLimitRight};
-    auto clear = [&](double a) { return known(a) && !wm->nearObstacle(a, 25, reach); };
+    auto clear = [&](double a) { return _known(a) && !wm->nearObstacle(a, 25, reach); };
     auto clearOfEnemies = [&](double a) {
-        return known(a) && !wm->nearEnemyObstacle(a, 25, reach);
+        return _known(a) && !wm->nearEnemyObstacle(a, 25, reach);
     };
 
     double d = d0;
@@ -234,7 +218,7 @@ int HystereticAgent::OpenDribble()
         wm->role == WorkingMemory::GOALIE_ROLE || wm->playState != PLAY_ON)
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!known(target) || !known(wm->position) || !(wm->position.x > 0) || narrowView(*wm))
+    if (!_known(target) || !_known(wm->position) || !(wm->position.x > 0) || narrowView(*wm))
         return -1;
     const double d0 = target.head();
     if (wm->nearObstacle(d0, 45, 90, 15) || !wm->dribbleTargetVisible)
@@ -258,7 +242,7 @@ int HystereticAgent::SideDribble()
     if (_anyTagQueued({ACT_SIDE_DRIBBLE, ACT_CONTROL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!known(target) || wm->dribbleTargetVisible || !known(wm->position))
+    if (!_known(target) || wm->dribbleTargetVisible || !_known(wm->position))
         return -1;
     const double d0 = target.head();
     const double y = std::fabs(wm->position.y);
@@ -267,7 +251,7 @@ int HystereticAgent::SideDribble()
 
     // Up the field, unless the touch line leaves no room beside the ball.
     const double dir = y > 34 - KICKABLE_AREA ? d0 : wm->toRelative;
-    if (!known(dir))
+    if (!_known(dir))
         return -1;
     if (dribble(dir, y < 24 ? 3 : 6, ACT_SIDE_DRIBBLE) == -1)
         return -1;
@@ -280,12 +264,12 @@ int HystereticAgent::TwistDribble()
     if (_anyTagQueued({ACT_TWIST_DRIBBLE, ACT_CONTROL, ACT_SIDE_DRIBBLE}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!known(target) || wm->dribbleTargetVisible || !known(wm->position))
+    if (!_known(target) || wm->dribbleTargetVisible || !_known(wm->position))
         return -1;
     const double d0 = target.head();
     if (!(std::fabs(d0) < 90) || !(wm->position.x >= 36 || wm->goalDist <= wm->shootingDist))
         return -1;
-    if (!known(wm->ballRel))
+    if (!_known(wm->ballRel))
         return -1;
 
     Vector kick(TWIST_DRIBBLE_SPEED, d0);
@@ -293,7 +277,7 @@ int HystereticAgent::TwistDribble()
     next += kick;
     // The ball would touch the player: place it clear, up the field.
     if (static_cast<float>(next.mag()) < 0.385f) {
-        if (!known(wm->toRelative))
+        if (!_known(wm->toRelative))
             return -1;
         kick = Vector(TWIST_CLEARANCE, wm->toRelative);
         kick -= wm->ballRel;
@@ -312,25 +296,23 @@ int HystereticAgent::TurnBall()
     if (_anyTagQueued({ACT_CONTROL, ACT_CATCH_BALL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!known(target))
+    if (!_known(target))
         return -1;
     const double d0 = target.head();
     const bool near = wm->nearEnemy(ALARM != 0 ? 3.0f : 2.0f);
 
-    if (!wm->dribbleTargetVisible && known(wm->ballNext) && wm->ballNext.mag() < 0.5 && !near) {
+    if (!wm->dribbleTargetVisible && _known(wm->ballNext) && wm->ballNext.mag() < 0.5 && !near) {
         // Turn with the ball: the body turns now, and a kick aimed for the
         // body's new frame keeps the ball beside it.
         _flushQueue();
         const float turned = Moving_Turn(static_cast<float>(d0), 0);
         const double r = normaliseAngle(d0 - turned);
 
-        // A ball whose motion is not known counts as one at rest.
+        // The ball's motion two cycles on; a ball whose motion is not known
+        // counts as one at rest.
         Vector velocity;
-        if (known(wm->ballVel) && known(wm->orientation)) {
-            velocity = wm->ballVel;
-            velocity.rotate(-wm->orientation);
-        }
-        velocity *= WorkingMemory::BALL_DECAY;
+        if (!_ballMotionInBody(velocity))
+            velocity = Vector();
         velocity *= WorkingMemory::BALL_DECAY;
         Vector kick;
         Vector result;
@@ -346,7 +328,7 @@ int HystereticAgent::TurnBall()
     }
 
     // Place the ball just ahead toward the target, or at least at the feet.
-    if (!known(wm->ballRel))
+    if (!_known(wm->ballRel))
         return -1;
     Vector kick(0.485f, d0);
     kick -= wm->ballRel;
@@ -367,7 +349,7 @@ int HystereticAgent::BackHeel()
         return -1;
     const Vector& target = wm->dribbleTarget;
     const Ball* ball = wm->ball;
-    if (!known(target) || ball == nullptr || !known(ball->dir) || !known(wm->ballVel))
+    if (!_known(target) || ball == nullptr || !_known(ball->dir) || !_known(wm->ballVel))
         return -1;
     const double d0 = target.head();
     // The target lies behind, on the ball's side.
@@ -385,7 +367,7 @@ int HystereticAgent::BackHeel()
             return -1;
         _neckToward(d0);
     } else {
-        if (!known(wm->clearDir))
+        if (!_known(wm->clearDir))
             return -1;
         const double turn = _movingTurn(wm->dec_speed(), wm->clearDir);
         _queueBack(formatCommand("(turn %.2f)", turn), ACT_BACK_HEEL);

@@ -15,7 +15,6 @@
 
 namespace {
 
-const double UNKNOWN = WorkingMemory::UNKNOWN;
 const double RAD2DEG = 57.29577951308232;
 
 // The ball's acceleration per unit of kick power and what is left of its
@@ -31,16 +30,6 @@ const double AT_POINT = 1.5;
 // from the central free-kick point.
 const double GOAL_KICK_BUFFER = 2.5;
 const Point GOAL_KICK_SPOT = {-40, 0};
-
-bool known(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < UNKNOWN;
-}
-
-bool known(const Vector& v)
-{
-    return known(v.mag()) && std::isfinite(v.head());
-}
 
 double distanceBetween(Point a, Point b)
 {
@@ -144,8 +133,8 @@ int HystereticAgent::CatchBall()
 
     const Ball* ball = wm->ballSeen ? wm->ball : nullptr;
     bool catching = false;
-    if (ball != nullptr && known(ball->dir)) {
-        catching = (ball->dist == 2.0f && known(wm->ballVel) && wm->ballPath[0].mag() > 2.0) ||
+    if (ball != nullptr && _known(ball->dir)) {
+        catching = (ball->dist == 2.0f && _known(wm->ballVel) && wm->ballPath[0].mag() > 2.0) ||
                    (!wm->inPenaltyAreaBefore && inPenaltyArea && ball->dist < 2.0f);
     }
     if (catching) {
@@ -166,7 +155,7 @@ int HystereticAgent::GoalieTurn()
 {
     if (_anyTagQueued({ACT_GOALIE_TURN, ACT_CATCH_BALL, ACT_PASS, ACT_GOALIE_FREE_KICK_APPROACH,
                        ACT_GOALIE_GOAL_KICK, ACT_GOALIE_FREE_KICK, ACT_GOALIE_GOAL_KICK_ADJUST}) ||
-        wm->projected || !known(wm->toRelative) || std::fabs(wm->toRelative) <= MINTURN)
+        wm->projected || !_known(wm->toRelative) || std::fabs(wm->toRelative) <= MINTURN)
         return -1;
     _replacePlan(
         {{waitCommand(), -1}, {formatCommand("(turn %.2f)", wm->toRelative), ACT_GOALIE_TURN}});
@@ -192,9 +181,9 @@ int HystereticAgent::GoalieClear()
         !nearFreeKickPoint(*wm, wm->homeBuffer))
         return -1;
     wm->clearDir = wm->clearVector.head();
-    if (wm->clearRating == WorkingMemory::NO_RATING || !known(wm->clearVector))
+    if (wm->clearRating == WorkingMemory::NO_RATING || !_known(wm->clearVector))
         wm->clearDir = wm->toRelative;
-    if (!known(wm->clearDir))
+    if (!_known(wm->clearDir))
         return -1;
 
     const String kick = formatCommand("(kick %.2f %.2f)", 100, wm->clearDir);
@@ -210,7 +199,7 @@ void HystereticAgent::_moveToFreeKickPoint(int tag)
 {
     sock.sendMessage("(change_view wide high)");
     const Point point = chosenFreeKickPoint(*wm);
-    const double turn = known(wm->toRelative) ? wm->toRelative : 0.0;
+    const double turn = _known(wm->toRelative) ? wm->toRelative : 0.0;
     _replacePlan({{waitCommand(), -1},
                   {formatCommand("(turn %.2f)", turn), -1},
                   {formatCommand("(move %.2f %.2f)", point.x, point.y), tag}});
@@ -259,7 +248,7 @@ int HystereticAgent::GoalieFreeKick()
         return -1;
     const bool ballAway = wm->ballSeen && wm->ball != nullptr && wm->ball->dist > GOALIE_BALL_REACH;
     const bool lastJump = wm->jumps == MAXJUMPS && MULTIPLEJUMPS != 0;
-    if (!(ballAway || lastJump) || !known(wm->toRelative))
+    if (!(ballAway || lastJump) || !_known(wm->toRelative))
         return -1;
 
     const String kick = formatCommand("(kick %.2f %.2f)", 0.3, wm->toRelative);
@@ -275,7 +264,7 @@ int HystereticAgent::GoalieFreeKickApproach()
                        ACT_GOALIE_GOAL_KICK, ACT_GOALIE_FREE_KICK}) ||
         wm->projected || wm->role != WorkingMemory::GOALIE_ROLE || wm->ballKickable ||
         !insidePenaltyBox(wm->position) || !wm->ballSeen || wm->ball == nullptr ||
-        !(wm->ball->dist > GOALIE_BALL_REACH) || !known(wm->ball->dir))
+        !(wm->ball->dist > GOALIE_BALL_REACH) || !_known(wm->ball->dir))
         return -1;
 
     const double a = wm->ball->dir;
@@ -298,7 +287,7 @@ int HystereticAgent::GoalieGoalKick()
         wm->role != WorkingMemory::GOALIE_ROLE || !wm->ballKickable || !ownGoalKick(*wm) ||
         !insidePenaltyBox(wm->position) ||
         distanceBetween(wm->position, wm->freeKickPoints[0]) <= GOAL_KICK_BUFFER ||
-        !known(wm->orientation))
+        !_known(wm->orientation))
         return -1;
 
     // The first-cycle velocity that brings the ball to rest on the spot.
@@ -306,16 +295,13 @@ int HystereticAgent::GoalieGoalKick()
     wanted.set_xy(static_cast<double>(GOAL_KICK_SPOT.x) - wm->position.x,
                   static_cast<double>(GOAL_KICK_SPOT.y) - wm->position.y);
     wanted.rotate(-wm->orientation);
-    if (known(wm->ballRel))
+    if (_known(wm->ballRel))
         wanted -= wm->ballRel;
     wanted *= BALL_STOP_SHARE;
 
     Vector velocity;
-    if (known(wm->ballVel)) {
-        velocity = wm->ballVel;
-        velocity *= WorkingMemory::BALL_DECAY;
-        velocity.rotate(-wm->orientation);
-    }
+    if (!_ballMotionInBody(velocity))
+        velocity = Vector();
     Vector kick;
     Vector result;
     wm->resultant(velocity, wanted, kick, result);
@@ -338,7 +324,7 @@ int HystereticAgent::GoalieGoalKickAdjust()
         wm->role != WorkingMemory::GOALIE_ROLE || !wm->ballSeen || wm->ball == nullptr ||
         wm->ball->dist < GOALIE_BALL_REACH || !ownGoalKick(*wm) ||
         !(distanceBetween(wm->position, wm->freeKickPoints[0]) < GOAL_KICK_BUFFER) ||
-        !known(wm->ballRel))
+        !_known(wm->ballRel))
         return -1;
 
     wm->goalieHoldCount = 20;
@@ -358,7 +344,7 @@ int HystereticAgent::FreeKickAdjust()
 {
     if (_anyTagQueued({ACT_FREE_KICK_ADJUST, ACT_FREE_KICK_STEP, ACT_FREE_KICK_SCAN}) ||
         wm->role == WorkingMemory::GOALIE_ROLE || !wm->ballSeen || wm->ball == nullptr ||
-        wm->dribbleTargetVisible || !known(wm->dribbleTarget) || !known(wm->ball->dir))
+        wm->dribbleTargetVisible || !_known(wm->dribbleTarget) || !_known(wm->ball->dir))
         return -1;
 
     _flushQueue();
@@ -405,7 +391,7 @@ int HystereticAgent::FreeKickStep()
 {
     if (_anyTagQueued({ACT_FREE_KICK_STEP, ACT_FREE_KICK_ADJUST, ACT_FREE_KICK_SCAN}) ||
         !wm->dribbleTargetVisible || !wm->ballSeen || wm->ball == nullptr ||
-        !(wm->ball->dist > 0.485f) || !known(wm->ball->dir))
+        !(wm->ball->dist > 0.485f) || !_known(wm->ball->dir))
         return -1;
 
     std::vector<PlanStep> plan;
@@ -425,7 +411,7 @@ int HystereticAgent::FreeKickScan()
 
     _flushQueue();
     const double heading = wm->dribbleTarget.head();
-    if (known(wm->dribbleTarget) && std::fabs(heading) > MINTURN) {
+    if (_known(wm->dribbleTarget) && std::fabs(heading) > MINTURN) {
         _queueBack(formatCommand("(turn %.2f)", heading), ACT_FREE_KICK_SCAN);
         _neckReset();
         return ACT_FREE_KICK_SCAN;

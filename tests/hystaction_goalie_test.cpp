@@ -306,6 +306,13 @@ TEST_F(GoalieTest, AGoalieAlreadyAtAPointStartsTheFreeKickThere)
     EXPECT_EQ(60, wm.goalieHoldCount);
     EXPECT_EQ(9, wm.sidePreferenceRepeats);
     EXPECT_TRUE(queue().empty());
+
+    // Once arrived by a move, the count of moves stands.
+    wm.jumps = 1;
+    wm.goalieHoldCount = 40;
+    EXPECT_EQ(-1, agent.MoveBall());
+    EXPECT_EQ(1, wm.jumps);
+    EXPECT_EQ(40, wm.goalieHoldCount);
 }
 
 // Only the own side's free kick counts.
