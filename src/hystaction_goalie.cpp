@@ -306,6 +306,8 @@ int HystereticAgent::GoalieGoalKick()
     Vector result;
     wm->resultant(velocity, wanted, kick, result);
     kick /= KICK_RATE;
+    if (!_known(kick))
+        return -1;
 
     _flushQueue();
     Accurate_Kick(static_cast<float>(kick.mag()), static_cast<float>(kick.head()), -1);
@@ -354,7 +356,7 @@ int HystereticAgent::FreeKickAdjust()
     const double a = wm->ball->dir;
     double side = 0;
     bool detour = false;
-    if (std::fabs(a - back) < 30) {
+    if (std::fabs(normaliseAngle(a - back)) < 30) {
         side = a > 0 ? -45 : 45;
         detour = true;
     }
@@ -369,8 +371,10 @@ int HystereticAgent::FreeKickAdjust()
         for (int i = 0; i < 3; i++)
             plan.push_back({dash, -1});
     };
-    // The way off, folded into one turn: a sum beyond a half turn would be
-    // cut to a half turn the wrong way round by the server.
+    // Directions are compared and added folded into a half turn either
+    // way: a ball just across the back direction's fold still lies on the
+    // way, and a turn beyond a half turn would be cut to a half turn the
+    // wrong way round by the server.
     const double off = normaliseAngle(back + side);
     if (std::fabs(off) > MINTURN)
         plan.push_back({formatCommand("(turn %.2f)", off), -1});

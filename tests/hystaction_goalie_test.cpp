@@ -596,6 +596,21 @@ TEST_F(SetPieceTest, ABallOnTheWayBackIsWalkedRound)
               queue());
 }
 
+// The back direction -170 and the ball at 175 lie 15 degrees apart across
+// the fold of the half turn: the ball is on the way, and the turn of
+// -170 - 45 is the turn of 145.
+TEST_F(SetPieceTest, ABallAcrossTheFoldIsOnTheWayToo)
+{
+    wm.dribbleTarget = Vector(30, 10);
+    ball(3, 175);
+    EXPECT_EQ(ACT_FREE_KICK_ADJUST, agent.FreeKickAdjust());
+    const Plan plan = queue();
+    ASSERT_EQ(13u, plan.size());
+    EXPECT_EQ((Queued{"(turn 145.00)", -1}), plan[0]);
+    EXPECT_EQ((Queued{"(turn 45.00)", -1}), plan[4]);
+    EXPECT_EQ((Queued{"(turn 45.00)", -1}), plan[8]);
+}
+
 // Back direction -150 and a quarter turn away from the ball: -240, which is
 // the turn of 120 the other way round (the server would cut -240 to -180).
 TEST_F(SetPieceTest, AWalkWithoutProgressTurnsASquareAway)
