@@ -34,11 +34,11 @@ enum class Gate {
 };
 
 // When a target dribble bends its direction round the nearest opponent in
-// front of it.
+// front of it, and what counts as pressure that makes the dribble longer.
 enum class Deflection {
-    ALWAYS,
-    WHEN_PRESSED,  // only while an opponent is close in any direction
-    NEVER,
+    ALWAYS,        // pressed: an opponent in the cone ahead
+    WHEN_PRESSED,  // pressed: an opponent close in any direction
+    NEVER,         // never pressed
 };
 
 struct TargetDribble {
@@ -47,10 +47,10 @@ struct TargetDribble {
     Gate gate;
     float reach;  // how far ahead a player blocks the way
     Deflection deflection;
-    double coneReach;      // how near a deflecting opponent is, own x > 0
+    double coneReach;      // how near a pressing opponent is, own x > 0
     double coneReachBack;  // the same in the own half
     int cycles;
-    int pressedCycles;  // with an opponent close and own x below 36
+    int pressedCycles;  // pressed with own x below 36
 };
 
 const TargetDribble TARGET_DRIBBLES[] = {

@@ -24,8 +24,9 @@ using Texts = std::vector<std::string>;
 // A command queued before the action, so that a flush shows.
 const Queued EARLIER = {"(dash 1.00)", -1};
 
-// The tropistic layer's flag that the ball has just come into the own
-// penalty area, set as its catch reaction would.
+// The tropistic layer's flag that agent and ball are in the own penalty
+// area, set as its catch reaction would; reached through a member pointer,
+// since the shared action fixture does not open it.
 struct PenaltyAreaFlag : ActionAgent {
     static bool TropisticAgent::*member() { return &PenaltyAreaFlag::inPenaltyArea; }
 };
