@@ -370,7 +370,7 @@ int HystereticAgent::StopChase()
 void HystereticAgent::_neckReset()
 {
     const double head = neckAngle();
-    if (head != 0)
+    if (head != 0 && _known(head))
         pendingNeckCmd = formatCommand("(turn_neck %.2f)", -head);
 }
 
@@ -379,7 +379,7 @@ void HystereticAgent::_neckToward(double dir)
     if (!_known(dir))
         return;
     const double head = neckAngle();
-    if (std::fabs(head - dir) > 0.1)
+    if (_known(head) && std::fabs(head - dir) > 0.1)
         pendingNeckCmd = formatCommand("(turn_neck %.2f)", dir - head);
 }
 

@@ -306,6 +306,17 @@ protected:
     int _stopChase(bool sweeping);
     void _startChase();
     void _endChase();
+    // One of count tags is queued.
+    bool _anyTagQueued(const int* tags, int count);
+    // dir (relative to the body) lies outside the view cone.
+    bool _outsideView(double dir) const;
+    // The ball's velocity after a full tackle, in the field and the body
+    // frame; false when the ball's motion or the orientation is unknown.
+    bool _tackleBallMotion(Vector& field, Vector& body) const;
+    // The tackle plan, with the head turned to the front; answers tag.
+    int _tackle(double power, int tag);
+    // ThroughPass's evaluation with its tolerance and search steps in force.
+    int _throughPass();
 
     EnvObjPool perceived;        // objects of the current visual message
     EnvObjPool* poolInUse;       // the store the decision reads

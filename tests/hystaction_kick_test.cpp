@@ -618,6 +618,11 @@ TEST_F(SharedStepTest, TheNeckTurnsBackToTheFront)
 {
     agent._neckReset();
     EXPECT_STREQ("", agent.pendingNeckCmd.c_str());
+    // A head angle that is no number gives no neck command.
+    body(8000, 1, NAN);
+    agent._neckReset();
+    agent._neckToward(40);
+    EXPECT_STREQ("", agent.pendingNeckCmd.c_str());
     body(8000, 1, 30);
     agent._neckReset();
     EXPECT_STREQ("(turn_neck -30.00)", agent.pendingNeckCmd.c_str());

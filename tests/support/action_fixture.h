@@ -44,8 +44,10 @@ public:
 // An agent linked to a scripted server, standing at (0, 0) facing +x in
 // play_on, with helpers that place the ball and players as the update rules
 // would leave them.
+//
+// The helpers are public so that tables of cases can set a situation up.
 class ActionTest : public ::testing::Test {
-protected:
+public:
     ActionTest();
     ~ActionTest() override;
 
