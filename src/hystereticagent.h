@@ -1,6 +1,7 @@
 #ifndef HYSTERETICAGENT_H
 #define HYSTERETICAGENT_H
 
+#include <initializer_list>
 #include <vector>
 
 #include "bitmask.h"
@@ -405,6 +406,22 @@ private:
     void _hearReferee(const String& text);
     void _hearCoach(const String& text);
     void _fillActionTable();
+
+    // One command of a plan; a negative tag leaves it untagged.
+    struct PlanStep {
+        String text;
+        int tag;
+    };
+    // Empties the main queue and queues the plan in order, under one lock.
+    void _replacePlan(const std::vector<PlanStep>& plan);
+    // Any of the tags is queued.
+    bool _anyTagQueued(std::initializer_list<int> tags);
+    // The six dribbles toward the dribble target or round what blocks it,
+    // one scheme with a row of values for each ActionId.
+    int _targetDribble(int id);
+    // The goalie's move with the ball to its chosen free-kick point, the
+    // move tagged tag.
+    void _moveToFreeKickPoint(int tag);
     // Ends the process after the last word of the game.
     [[noreturn]] void _leaveGame();
 
