@@ -10,9 +10,14 @@
 const char SEdomLine::names[LINE_COUNT + 1][11] = {"TOP",   "BOTTOM",  "LEFT",
                                                    "RIGHT", "UNKNOWN", "LINE_COUNT"};
 
+// The unknown entry is built here rather than copied from
+// EdomObj::UNKNOWN_POS, which another file initialises, perhaps later.
 const std::array<evector, SEdomLine::LINE_COUNT> SEdomLine::positions = {
-    evector(34.0, eangle(-90.0)), evector(34.0, eangle(90.0)), evector(52.5, eangle(180.0)),
-    evector(52.5, eangle(0.0)),   EdomObj::UNKNOWN_POS,
+    evector(34.0, eangle(-90.0)),
+    evector(34.0, eangle(90.0)),
+    evector(52.5, eangle(180.0)),
+    evector(52.5, eangle(0.0)),
+    evector(),
 };
 
 namespace {

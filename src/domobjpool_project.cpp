@@ -77,7 +77,7 @@ void EdomObjPool::projectLines(EnvObjPool& store)
     for (const SEdomLine& line : lines)
         youngest = std::min(youngest, line.age);
     for (const SEdomLine& line : lines) {
-        if (line.age != youngest || !line.relPos.valid())
+        if (line.age >= MAX_AGE || line.age != youngest || !line.relPos.valid())
             continue;
         Line* obj = new (std::nothrow) Line;
         if (obj == nullptr) {

@@ -180,11 +180,13 @@ void EdomObjPool::reviseFlags(EnvObjPool& seen)
 
 void EdomObjPool::_sightPlayer(const Player& p)
 {
+    // A player seen without a team name is of no known team, even while the
+    // own team's name is still empty.
     Team team = MEdomPlayer::ENEMY;
-    if (p.team == ownTeam)
-        team = MEdomPlayer::OWN;
-    else if (p.team.length() == 0)
+    if (p.team.length() == 0)
         team = MEdomPlayer::UNKNOWN_TEAM;
+    else if (p.team == ownTeam)
+        team = MEdomPlayer::OWN;
     int num = p.unum;
     if (team == blankTeam && num == blankNum)
         num = MEdomPlayer::UNKNOWN_NUM;
@@ -274,13 +276,13 @@ void EdomObjPool::reviseBalls(const evector& abs, const evector& vel, int report
 void EdomObjPool::reviseTeamPlayers(int n, const evector& abs, const evector& vel,
                                     const eangle& bodyDir, Team t, int reportAge)
 {
-    auto known = std::find_if(players.begin(), players.end(), [&](const MEdomPlayer& m) {
+    auto same = std::find_if(players.begin(), players.end(), [&](const MEdomPlayer& m) {
         return m.team == t && m.num == n && n != MEdomPlayer::UNKNOWN_NUM;
     });
-    if (known != players.end()) {
-        if (static_cast<long long>(known->age) > static_cast<long long>(reportAge) + 1) {
-            known->revise(selfPos, selfBody, abs, vel, bodyDir, t, n, reportAge);
-            known->update(selfPos, selfBody);
+    if (same != players.end()) {
+        if (static_cast<long long>(same->age) > static_cast<long long>(reportAge) + 1) {
+            same->revise(selfPos, selfBody, abs, vel, bodyDir, t, n, reportAge);
+            same->update(selfPos, selfBody);
         }
     } else {
         MEdomPlayer p;

@@ -330,6 +330,49 @@ TEST(ViewCone, UnknownRelativePositionOrConeLosesNothing)
 }
 
 // ---------------------------------------------------------------------------
+// Lines (the model builds none; the class still works)
+
+TEST_F(SideTest, LinePositionsAndNames)
+{
+    SEdomLine line;
+    line.name = SEdomLine::TOP;
+    EXPECT_NEAR(line.determinePos().y(), -34.0, 1e-9);
+    StatEdomObj::side = StatEdomObj::RIGHT;
+    const evector mirrored = line.determinePos();
+    EXPECT_NEAR(mirrored.dist(), 34.0, 1e-9);
+    EXPECT_NEAR(inDeg(mirrored.dir()), 90.0, 1e-9);
+    line.name = SEdomLine::UNKNOWN_LINE;
+    EXPECT_FALSE(line.determinePos().valid());
+
+    StatEdomObj::side = StatEdomObj::LEFT;
+    line.absPos = evector(-52.3, 5.0);
+    EXPECT_EQ(line.determineName(), SEdomLine::LEFT_LINE);
+    EXPECT_NEAR(line.absPos.x(), -52.5, 1e-9);
+    line.absPos = evector(10.0, 5.0);
+    EXPECT_EQ(line.determineName(), SEdomLine::UNKNOWN_LINE);
+    EXPECT_FALSE(line.isValid());
+}
+
+TEST_F(SideTest, LineRelativePosition)
+{
+    SEdomLine bottom;
+    bottom.name = SEdomLine::BOTTOM;
+    bottom.determinePos();
+    // Facing 45 degrees from the centre spot the bottom line is 34 / sin 45 away.
+    bottom.determineRelPos(evector(0.0, 0.0), deg(45), deg(0));
+    EXPECT_NEAR(bottom.relPos.dist(), 34.0 / std::sin(M_PI / 4), 1e-9);
+    // Behind the agent it is not measured.
+    bottom.determineRelPos(evector(0.0, 0.0), deg(-45), deg(0));
+    EXPECT_FALSE(bottom.relPos.valid());
+
+    testing::internal::CaptureStdout();
+    bottom.update(evector(), deg(45));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't calc line rel pos\n");
+    EXPECT_FALSE(bottom.relPos.valid());
+    EXPECT_EQ(bottom.age, 1);
+}
+
+// ---------------------------------------------------------------------------
 // Ball
 
 TEST(MEdomBall, UpdateCapsTheSpeedBeforeTheMoveAndDecaysAfter)

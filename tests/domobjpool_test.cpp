@@ -585,6 +585,15 @@ TEST_F(PoolTest, SeenPlayerTeams)
     EXPECT_EQ(pool.players[1].team, MEdomPlayer::ENEMY);
     EXPECT_EQ(pool.players[2].team, MEdomPlayer::UNKNOWN_TEAM);
     EXPECT_NEAR(pool.players[1].absPos.y(), 10.0, 1e-5);
+
+    // Before the own team's name is known, an unnamed player is not taken
+    // for a team-mate.
+    EdomObjPool fresh;
+    fresh.selfPos = pool.selfPos;
+    fresh.selfBody = pool.selfBody;
+    fresh.revise(seen);
+    ASSERT_FALSE(fresh.players.empty());
+    EXPECT_EQ(fresh.players.back().team, MEdomPlayer::UNKNOWN_TEAM);
 }
 
 TEST_F(PoolTest, SeeWithoutPlayersStillTestsTheConeAndTheLimit)
@@ -745,6 +754,29 @@ TEST_F(PoolTest, ProjectedLandmarks)
     EXPECT_EQ(seen.flags[1]->letter2, '0');
     EXPECT_EQ(seen.flags[1]->dist, UNSEEN);
     EXPECT_EQ(seen.flags[1]->dir, UNSEEN);
+}
+
+TEST_F(PoolTest, ProjectedLinesAreTheYoungest)
+{
+    SEdomLine top, left, stale;
+    top.name = SEdomLine::TOP;
+    top.relPos = polar(30.0, -90.0);
+    top.age = 3;
+    left.name = SEdomLine::LEFT_LINE;
+    left.relPos = polar(40.0, 180.0);
+    left.age = 5;
+    pool.lines = {top, left};
+    pool.project(seen);
+    ASSERT_EQ(seen.lineCount, 1);
+    EXPECT_EQ(seen.lines[0]->letter, 't');
+    EXPECT_NEAR(seen.lines[0]->dist, 30.0f, 1e-5);
+
+    stale.name = SEdomLine::RIGHT_LINE;
+    stale.relPos = polar(10.0, 0.0);
+    stale.age = EdomObjPool::MAX_AGE;
+    pool.lines = {stale};
+    pool.project(seen);
+    EXPECT_EQ(seen.lineCount, 0);
 }
 
 TEST_F(PoolTest, ProjectedGoalsFollowTheSide)
