@@ -141,7 +141,7 @@ void EdomObjPool::revise(EnvObjPool& seen)
     seenLines = seen.lineCount;
     seenFlags = seen.flagCount;
     seenPlayers = seen.playerCount;
-    seenBalls = seen.ball != nullptr ? 1 : 0;
+    seenBalls = seen.ballCount;
     prevSeeTime = seeTime;
     seeTime = seen.timeStamp;
     reviseLines(seen);
