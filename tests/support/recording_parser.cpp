@@ -35,6 +35,21 @@ void RecordingParser::clear()
     typeChanges.clear();
 }
 
+void RecordingParser::moveInto(EnvObjPool& store)
+{
+    for (NamedObject& named : objects) {
+        switch (named.kind) {
+        case NamedObject::BALL: store.addBall(static_cast<Ball*>(named.obj)); break;
+        case NamedObject::PLAYER: store.addPlayer(static_cast<Player*>(named.obj)); break;
+        case NamedObject::FLAG: store.addFlag(static_cast<Flag*>(named.obj)); break;
+        case NamedObject::LINE: store.addLine(static_cast<Line*>(named.obj)); break;
+        case NamedObject::GOAL: store.addGoal(static_cast<Goal*>(named.obj)); break;
+        default: deleteNamedObject(named); break;
+        }
+    }
+    objects.clear();
+}
+
 void RecordingParser::SetTimeStamp(int time)
 {
     timeStamps.push_back(time);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bodyinfo.h"
+#include "envpool.h"
 #include "newstring.h"
 #include "parser.h"
 
@@ -57,6 +58,9 @@ public:
 
     // Delete everything kept and forget every record.
     void clear();
+
+    // Hand every kept object over to the store, in message order.
+    void moveInto(EnvObjPool& store);
 
     // The kept objects of one kind, in the order they were handed over.
     std::vector<Player*> players() const;

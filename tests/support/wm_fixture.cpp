@@ -10,24 +10,6 @@ namespace {
 
 const double RAD2DEG = 57.29577951308232;
 
-// Hands every object the parser kept over to the store, in message order.
-void moveInto(RecordingParser& parser, EnvObjPool& pool)
-{
-    for (NamedObject& named : parser.objects) {
-        switch (named.kind) {
-        case NamedObject::BALL: pool.addBall(static_cast<Ball*>(named.obj)); break;
-        case NamedObject::PLAYER: pool.addPlayer(static_cast<Player*>(named.obj)); break;
-        case NamedObject::FLAG: pool.addFlag(static_cast<Flag*>(named.obj)); break;
-        case NamedObject::LINE: pool.addLine(static_cast<Line*>(named.obj)); break;
-        case NamedObject::GOAL: pool.addGoal(static_cast<Goal*>(named.obj)); break;
-        default: deleteNamedObject(named); break;
-        }
-        named.obj = nullptr;
-        named.kind = NamedObject::NONE;
-    }
-    parser.objects.clear();
-}
-
 }  // namespace
 
 void fillFormationTables(AgentParameters& params)
@@ -181,7 +163,7 @@ int WmFixture::loadSee(const std::string& text, float neck)
     const int result = parser.Parse(String(text.c_str()));
     if (!parser.timeStamps.empty())
         pool.timeStamp = parser.timeStamps.back();
-    moveInto(parser, pool);
+    parser.moveInto(pool);
     wm.ball = pool.ball;
     wm.ballSeen = pool.ball != nullptr;
     if (pool.ball != nullptr) {
