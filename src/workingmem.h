@@ -361,8 +361,7 @@ private:
                              bool enemiesOnly) const;
     // Distance of n cycles of dashing from the start speed of a row of a
     // dash table, continued at the last cycle's speed beyond the table.
-    static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row,
-                                int n);
+    static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row, int n);
     int _rateKick(Vector kick, Vector& point, int& receiver, bool tackle) const;
 };
 
