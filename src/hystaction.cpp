@@ -8,9 +8,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double DEG = 180.0 / PI;
-
 const double AVOID_CLEARANCE = 0.63f;
 
 // The turn argument that turns the body by angle at speed, in single
@@ -132,7 +129,7 @@ void HystereticAgent::_backAvoidance()
     const double power = -_maxdash(speed);
     avoidSide = obstacle->dir > 0 ? 1.0f : -1.0f;
     const double half =
-        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * DEG : 90;
+        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * RAD2DEG : 90;
     double turn = 0;
     if (normaliseAngle(180 + half - obstacle->dir) > 0)
         turn = normaliseAngle(180 + half * avoidSide + obstacle->dir);

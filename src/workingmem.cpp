@@ -15,8 +15,6 @@ using namespace wmdetail;
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
-
 bool isUnnamed(const Flag* flag)
 {
     return flag->kind == ' ' && flag->letter1 == ' ' && flag->letter2 == ' ' && flag->number == -1;

@@ -26,8 +26,6 @@ const double TIGHT_MARGIN = 0.385f;
 // A seen player's reach for the ball, and the narrowest turn cone.
 const double PLAYER_REACH = 1.085;
 const double MIN_TURN_CONE = 7.2;
-const double PI = 3.14159265358979323846;
-const double RAD2DEG = 57.29577951308232;
 
 // Row of a dash table for a start speed: tenths, truncated; a speed beyond
 // the table (or not a number) starts from rest.

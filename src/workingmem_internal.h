@@ -9,24 +9,10 @@
 #include "envobj.h"
 #include "envpool.h"
 #include "geom2d.h"
+#include "utils.h"
 #include "workingmem.h"
 
 namespace wmdetail {
-
-inline bool isKnown(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < WorkingMemory::UNKNOWN;
-}
-
-inline bool isKnown(const Vector& v)
-{
-    return isKnown(v.mag()) && std::isfinite(v.head());
-}
-
-inline bool isKnown(Point p)
-{
-    return isKnown(p.x) && isKnown(p.y);
-}
 
 inline Vector unknownVector()
 {

@@ -10,8 +10,6 @@ using namespace wmdetail;
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
-
 // The reach within which a team-mate controls the ball whatever it faces.
 const double SOLID_CONTROL_REACH = 1.085;
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-const double RAD2DEG = 57.29577951308232;
 
 // Hands every object the parser kept over to the store, in message order.
 void moveInto(RecordingParser& parser, EnvObjPool& pool)
