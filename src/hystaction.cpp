@@ -35,13 +35,19 @@ float kickEffectiveness(float ballDir, float ballDist)
 
 void HystereticAgent::Sprint(float distance, int tag, int count)
 {
-    if (distance < 0)
+    // A count below 1 allows no dash; counting down from it would never stop.
+    if (distance < 0 || count < 1)
         return;
 
     const double effort = _effort();
     const double gain = DASH_POWER_RATE * effort;
-    Vector velocity = wm->ownVel;
-    velocity.rotate(-wm->orientation);
+    // An own velocity the agent does not know, or cannot turn into the
+    // body's frame, counts as standing still rather than as 10000 m a cycle.
+    Vector velocity;
+    if (isKnown(wm->ownVel) && isKnown(wm->orientation)) {
+        velocity = wm->ownVel;
+        velocity.rotate(-wm->orientation);
+    }
     Vector remaining(distance, 0);
     bool first = true;
 
@@ -81,8 +87,14 @@ float HystereticAgent::Moving_Turn(float angle, int tag)
     return Moving_Turn(static_cast<double>(angle), wm->dec_speed(), tag, 2);
 }
 
+// A turn by an angle that is not a number is no command: refused, with the
+// queue left as it was.
 float HystereticAgent::Moving_Turn(double angle, double speed, int tag, int precision)
 {
+    if (!std::isfinite(angle))
+        return -1;
+    if (!isKnown(speed))
+        speed = 0;
     float factor;
     const float argument = turnArgument(angle, speed, factor);
     if (std::fabs(argument) < 5.0f)
