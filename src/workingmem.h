@@ -165,7 +165,8 @@ public:
     // success cycles and the intercept view fields are set; turns is set
     // whenever the turns were counted.
     bool reachable(int& cycles, int& turns, Vector b, double margin, int n);
-    // Enough team-mates (or one opponent) reach the ball by cycle i.
+    // Enough team-mates (or one opponent) reach the ball by cycle i; a
+    // player that never reaches it does not count, however late i is.
     bool allyWillIntercept(int i) const;
     bool enemyWillIntercept(int i) const;
     // The first predicted ball position within reach, with three margins;
@@ -362,6 +363,9 @@ private:
     // Distance of n cycles of dashing from the start speed of a row of a
     // dash table, continued at the last cycle's speed beyond the table.
     static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row, int n);
+    // The player reaches the ball (relative velocity v) within limit cycles
+    // by the old estimate.
+    bool _reachesWithin(const Player* p, Vector v, int limit) const;
     int _rateKick(Vector kick, Vector& point, int& receiver, bool tackle) const;
 };
 

@@ -19,10 +19,11 @@ const double FULL_KICK = 100.0 * KICK_RATE;
 // The share of its speed the ball loses each cycle: the speed that lets it
 // roll out over a distance is that distance times this.
 const double ROLL_OUT = 1.0 - WorkingMemory::BALL_DECAY;
-// The ball's radius plus the player's, in single precision.
-const double BALL_RADIUS = 0.3f;
-const double PLAYER_RADIUS = 0.085f;
-const double TIGHT_MARGIN = 0.385f;
+// The player's radius and the ball's, and their sum as the server forms it:
+// in single precision (0.3850000202655792, not the nearest double to 0.385).
+const double PLAYER_RADIUS = 0.3f;
+const double BALL_RADIUS = 0.085f;
+const double TIGHT_MARGIN = 0.3f + 0.085f;
 // A seen player's reach for the ball, and the narrowest turn cone.
 const double PLAYER_REACH = 1.085;
 const double MIN_TURN_CONE = 7.2;
@@ -269,8 +270,7 @@ bool WorkingMemory::allyWillIntercept(int i) const
     int count = 0;
     bool will = false;
     forEachPlayer(pool, [&](Player* p) {
-        Vector point;
-        if (_isTeamMate(p) && old_cycles_to_intercept(p, v, i - 1, point, false) <= i - 1) {
+        if (_isTeamMate(p) && _reachesWithin(p, v, i - 1)) {
             ++count;
             if (count >= PRESSING) {
                 will = true;
@@ -290,14 +290,22 @@ bool WorkingMemory::enemyWillIntercept(int i) const
     const int limit = position.x > ballPos.x ? i - 6 : i - 3;
     bool will = false;
     forEachPlayer(pool, [&](Player* p) {
-        Vector point;
-        if (!_isTeamMate(p) && old_cycles_to_intercept(p, v, limit, point, false) <= limit) {
+        if (!_isTeamMate(p) && _reachesWithin(p, v, limit)) {
             will = true;
             return false;
         }
         return true;
     });
     return will;
+}
+
+// The estimate answers TRAVEL_CYCLES for "never", which is no reach even
+// when the limit is as large.
+bool WorkingMemory::_reachesWithin(const Player* p, Vector v, int limit) const
+{
+    Vector point;
+    const int cycles = old_cycles_to_intercept(p, v, limit, point, false);
+    return cycles < TRAVEL_CYCLES && cycles <= limit;
 }
 
 int WorkingMemory::old_cycles_to_intercept(const Player* player, Vector v, int limit, Vector& point,
@@ -488,7 +496,7 @@ double WorkingMemory::kickEffect() const
     if (ball == nullptr || !isKnown(ball->dist) || !isKnown(ball->dir) || !(KICKABLE_MARGIN > 0))
         return 0;
     const double effect = 1.0 - std::fabs(static_cast<double>(ball->dir)) / 720.0 -
-                          0.25 * (ball->dist - BALL_RADIUS - PLAYER_RADIUS) / KICKABLE_MARGIN;
+                          0.25 * (ball->dist - PLAYER_RADIUS - BALL_RADIUS) / KICKABLE_MARGIN;
     return effect > 0 ? effect : 0.0;
 }
 
@@ -596,7 +604,7 @@ bool WorkingMemory::compoundKick(double direction, Vector& result, Vector& kick1
     Vector q = ballRel;
     q += m;
     const double e2 = 1.0 - std::fabs(normaliseAngle(q.head())) / 720.0 -
-                      0.25 * (q.mag() - BALL_RADIUS - PLAYER_RADIUS) / KICKABLE_MARGIN;
+                      0.25 * (q.mag() - PLAYER_RADIUS - BALL_RADIUS) / KICKABLE_MARGIN;
     Vector second;
     Vector reached;
     if (!(e2 > 0) || !strongestToward(a2, e2 * FULL_KICK, direction, e2, second, reached))
