@@ -25,12 +25,6 @@ float turnArgument(double angle, double speed, float& factor)
 
 }  // namespace
 
-float kickEffectiveness(float ballDir, float ballDist)
-{
-    return 1.0f - std::fabs(ballDir) / 720.0f
-           - 0.25f * (ballDist - 0.3f - 0.085f) / KICKABLE_MARGIN;
-}
-
 // ------------------------------------------------------------ motor primitives
 
 void HystereticAgent::Sprint(float distance, int tag, int count)

@@ -9,6 +9,14 @@
 
 class AgentParameters;
 
+// How well a kick from the ball's place (direction in degrees and distance
+// relative to the body) transfers its power: 1 for a ball touching the body
+// straight ahead, less the farther and the more aside the ball lies; below 0
+// for a ball out of reach. Computed in the precision of the arguments: the
+// motor primitives work in single precision, the kick model in double.
+float kickEffectiveness(float ballDir, float ballDist);
+double kickEffectiveness(double ballDir, double ballDist);
+
 // The agent's blackboard: everything the reactive layers know or have
 // concluded about the current cycle, copies of the configuration values the
 // rules use, and kinematic tables computed once per player type. The fields

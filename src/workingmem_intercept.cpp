@@ -491,12 +491,34 @@ int WorkingMemory::cycles_to_goalie_intercept(Vector v, int limit) const
 
 // --- Kick model -------------------------------------------------------
 
+namespace {
+
+template <typename Real>
+Real effectiveness(Real ballDir, Real ballDist)
+{
+    return Real(1) - std::fabs(ballDir) / Real(720) -
+           Real(0.25) * (ballDist - Real(PLAYER_RADIUS) - Real(BALL_RADIUS)) /
+               Real(KICKABLE_MARGIN);
+}
+
+}  // namespace
+
+float kickEffectiveness(float ballDir, float ballDist)
+{
+    return effectiveness(ballDir, ballDist);
+}
+
+double kickEffectiveness(double ballDir, double ballDist)
+{
+    return effectiveness(ballDir, ballDist);
+}
+
 double WorkingMemory::kickEffect() const
 {
     if (ball == nullptr || !isKnown(ball->dist) || !isKnown(ball->dir) || !(KICKABLE_MARGIN > 0))
         return 0;
-    const double effect = 1.0 - std::fabs(static_cast<double>(ball->dir)) / 720.0 -
-                          0.25 * (ball->dist - PLAYER_RADIUS - BALL_RADIUS) / KICKABLE_MARGIN;
+    const double effect =
+        kickEffectiveness(static_cast<double>(ball->dir), static_cast<double>(ball->dist));
     return effect > 0 ? effect : 0.0;
 }
 
@@ -603,8 +625,7 @@ bool WorkingMemory::compoundKick(double direction, Vector& result, Vector& kick1
     a2 *= BALL_DECAY;
     Vector q = ballRel;
     q += m;
-    const double e2 = 1.0 - std::fabs(normaliseAngle(q.head())) / 720.0 -
-                      0.25 * (q.mag() - PLAYER_RADIUS - BALL_RADIUS) / KICKABLE_MARGIN;
+    const double e2 = kickEffectiveness(normaliseAngle(q.head()), q.mag());
     Vector second;
     Vector reached;
     if (!(e2 > 0) || !strongestToward(a2, e2 * FULL_KICK, direction, e2, second, reached))

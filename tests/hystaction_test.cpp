@@ -286,7 +286,7 @@ TEST(KickEffectiveness, FallsWithDistanceAndAngle)
     EXPECT_NEAR(1.0f, kickEffectiveness(0, 0.385f), 1e-6);
     EXPECT_NEAR(0.625f, kickEffectiveness(-90, 1.085f), 1e-6);
     EXPECT_NEAR(0.75f, kickEffectiveness(180, 0.385f), 1e-6);
-    EXPECT_LT(kickEffectiveness(0, 5), 0);
+    EXPECT_LT(kickEffectiveness(0.0f, 5.0f), 0);
 }
 
 // --- Backing round an obstacle -------------------------------------------------
