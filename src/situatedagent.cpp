@@ -85,18 +85,6 @@ float typeSpeedMax(float dashPowerRate, float playerDecay)
     return speed;
 }
 
-// The word at the tokenizer's cursor equals word exactly.
-bool wordIs(const Tokenizer& tok, const char* word)
-{
-    const char* text = tok.Rest();
-    std::size_t n = std::strlen(word);
-    if (std::strncmp(text, word, n) != 0)
-        return false;
-    char after = text[n];
-    return after == '\0' || after == '(' || after == ')'
-           || std::isspace(static_cast<unsigned char>(after)) != 0;
-}
-
 // A type row the agent can move by: every value a number and a decay below 1
 // (at 1 or more a player would never slow down).
 bool usableType(float speedMax, float staminaIncMax, float playerDecay, float inertiaMoment,
@@ -236,7 +224,7 @@ int SituatedAgent::Parse(String msg)
     };
     Kind kind = UNKNOWN;
     for (const auto& entry : table) {
-        if (wordIs(tok, entry.word)) {
+        if (tok.AtWord(entry.word)) {
             kind = entry.kind;
             break;
         }
