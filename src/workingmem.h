@@ -47,9 +47,10 @@ public:
     static constexpr double BALL_DECAY_PLUS_ONE = 1.94f;
     static constexpr double BALL_SPEED_MAX = 2.7f;
 
-    // Members only: empty team name, zero numbers and vectors, null pointers.
+    // The starting values of initialise() without a store, side (' '),
+    // team, player type (0) or formation position.
     WorkingMemory();
-    // Members, then initialise().
+    // initialise() with these.
     WorkingMemory(EnvObjPool* pool, char side, const String& teamName, int playerType,
                   const AgentParameters& params);
 
