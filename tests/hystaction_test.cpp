@@ -107,6 +107,11 @@ struct SprintCase {
     double ownSpeed = 0;  // along the body
 };
 
+void PrintTo(const SprintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Sprinting : public PrimitivesTest, public ::testing::WithParamInterface<SprintCase> {
 };
 
@@ -298,6 +303,11 @@ struct BackCase {
     std::vector<Queued> plan;
     float sideAfter;
 };
+
+void PrintTo(const BackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BackingAway : public PrimitivesTest, public ::testing::WithParamInterface<BackCase> {
 };
