@@ -3,16 +3,16 @@
 #include <cmath>
 #include <ostream>
 
+#include "utils.h"
+
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
-const double RAD2DEG = 57.29577951308232;
-const double UNKNOWN = 10000.0;
+const double UNKNOWN = UNKNOWN_VALUE;
 
 // NaN counts as unknown too.
 bool unknown(double v)
 {
-    return !(std::fabs(v) < UNKNOWN);
+    return !isKnown(v);
 }
 
 // Every unknown component is written as the plain marker.

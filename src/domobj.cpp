@@ -53,8 +53,8 @@ void EdomObj::viewConeRevise(const eangle& centre, const eangle& width)
 
 void EdomObj::sightRelPos(double dist, double dir)
 {
-    const bool distSeen = domobj::known(dist);
-    const bool dirSeen = domobj::known(dir);
+    const bool distSeen = isKnown(dist);
+    const bool dirSeen = isKnown(dir);
     if (distSeen && dirSeen)
         relPos = evector(dist, eangle(dir));
     else if (dirSeen)

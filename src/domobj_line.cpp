@@ -22,7 +22,6 @@ const std::array<evector, SEdomLine::LINE_COUNT> SEdomLine::positions = {
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
 
 bool knownSide()
 {

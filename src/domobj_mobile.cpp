@@ -7,8 +7,6 @@
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
-const double RAD2DEG = 57.29577951308232;
 
 // The server's kick model, in its single-precision constants.
 const double KICK_POWER_RATE = static_cast<double>(0.027f);
@@ -24,7 +22,6 @@ const double CATCH_LENGTH = 2.0;
 const double CATCH_WIDTH = 0.5;
 const double CAUGHT_DIST = 0.385;
 
-using domobj::known;
 
 // Text of a model player's team.
 const char* teamText(int team)
@@ -56,7 +53,7 @@ bool MobEdomObj::collided() const
 
 evector MobEdomObj::vel(double dist, double dir, double distChg, double dirChg)
 {
-    if (!known(dist) || !known(dir) || !known(distChg) || !known(dirChg))
+    if (!isKnown(dist) || !isKnown(dir) || !isKnown(distChg) || !isKnown(dirChg))
         return evector();
     const double ex = std::cos(dir * DEG2RAD);
     const double ey = std::sin(dir * DEG2RAD);
@@ -77,13 +74,13 @@ evector MobEdomObj::distDirChg(const evector& ownVel, const eangle& ref, double&
     const double ux = std::cos(d.value);
     const double uy = std::sin(d.value);
     const double change = w.x() * ux + w.y() * uy;
-    if (known(change))
+    if (isKnown(change))
         distChg = change;
     // Standing on the object there is no direction to change.
     const double r = relPos.dist();
-    if (known(r) && r > 0.0) {
+    if (isKnown(r) && r > 0.0) {
         const double turn = (w.y() * ux - w.x() * uy) * RAD2DEG / r;
-        if (known(turn))
+        if (isKnown(turn))
             dirChg = turn;
     }
     return w;
@@ -96,7 +93,7 @@ void MobEdomObj::sight(const evector& pos, const eangle& ref, const evector& own
     sightRelPos(dist, dir);
     const evector fieldRel = relPos.turned(ref);
     absPos = pos + fieldRel;
-    if (known(dist) && known(dir) && known(distChg) && known(dirChg)) {
+    if (isKnown(dist) && isKnown(dir) && isKnown(distChg) && isKnown(dirChg)) {
         if (ownVel.valid()) {
             velocity = domobj::frameTurn(vel(dist, dir, distChg, dirChg) + ownVel, ref);
             if (velocity.dist() > measuredLimit)
@@ -187,14 +184,14 @@ MEdomBall& MEdomBall::recalcRelPos(const evector& pos, const eangle& ref)
 MEdomBall& MEdomBall::kick(double power, const eangle& dir)
 {
     const double r = relPos.dist();
-    if (!(r < KICKABLE_AREA) || !relPos.valid() || !known(power) || !dir.known())
+    if (!(r < KICKABLE_AREA) || !relPos.valid() || !isKnown(power) || !dir.known())
         return *this;
     eangle seen = relPos.dir();
     seen.toDeg();
     const double a = std::fabs(seen.value);
     const double accel = power * KICK_POWER_RATE *
                          (1.0 - a / 720.0 - 0.25 * (r - BALL_SIZE - PLAYER_SIZE) / KICKABLE_MARGIN);
-    if (!known(accel))
+    if (!isKnown(accel))
         return *this;
     // A ball whose speed is not known is taken to lie still.
     const evector before = velocity.valid() ? velocity : evector(0.0, 0.0);
@@ -305,9 +302,9 @@ MEdomPlayer& MEdomPlayer::revise(const evector& pos, const eangle& ref, const ev
 {
     sight(pos, ref, ownVel, dist, dir, distChg, dirChg, DECAY, PLAYER_SPEED_LIMIT,
           PLAYER_SPEED_LIMIT);
-    if (known(bodyDir))
+    if (isKnown(bodyDir))
         body = eangle(bodyDir) + ref;
-    if (known(headDir))
+    if (isKnown(headDir))
         head = eangle(headDir) + ref;
     if (newTeam != team && newTeam != UNKNOWN_TEAM)
         team = newTeam;

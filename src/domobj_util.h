@@ -5,20 +5,15 @@
 #include <cstddef>
 
 #include "adv2dgeom.h"
+#include "utils.h"
 
 // Small steps shared by the world model's sources.
 namespace domobj {
 
-constexpr double UNKNOWN = 10000.0;
+constexpr double UNKNOWN = UNKNOWN_VALUE;
 
 // Room for the text of one vector ("Evector::( %f, <direction> )").
 constexpr std::size_t VECTOR_TEXT = 512;
-
-// A number below the unknown marker (NaN is unknown too).
-inline bool known(double v)
-{
-    return std::fabs(v) < UNKNOWN;
-}
 
 // Equal by the vector rule, where two unknown vectors match as well.
 inline bool sameVector(const evector& a, const evector& b)

@@ -125,14 +125,14 @@ void EdomObjPool::_applyConfirmed()
             // The turn slows with the speed of the last cycle; without a known
             // speed the turn made is not known either.
             const double speed = selfVel.dist();
-            const double k = domobj::known(speed) ? INERTIA_MOMENT * speed + 1.0 : 0.0;
+            const double k = isKnown(speed) ? INERTIA_MOMENT * speed + 1.0 : 0.0;
             const eangle turn = k != 0.0 ? moment / k : eangle();
             selfBody = selfBody + turn;
             dashAccel = dashAccel.turned(-turn);
             break;
         }
         case ActionCmd::DASH:
-            dashAccel = domobj::known(lastCmd.a) ? evector(DASH_POWER_RATE * lastCmd.a, eangle(0.0))
+            dashAccel = isKnown(lastCmd.a) ? evector(DASH_POWER_RATE * lastCmd.a, eangle(0.0))
                                                  : evector();
             break;
         case ActionCmd::KICK:

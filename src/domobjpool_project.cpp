@@ -12,7 +12,7 @@ namespace {
 // large, or not a number) as the store's own marker.
 float stored(double v)
 {
-    return domobj::known(v) ? static_cast<float>(v) : EnvObj::UNKNOWN;
+    return isKnown(v) ? static_cast<float>(v) : EnvObj::UNKNOWN;
 }
 
 // Distance and direction (degrees) of a model object's relative position.

@@ -45,7 +45,7 @@ bool close(const MEdomPlayer& a, const MEdomPlayer& b)
 {
     const double apart = (a.absPos - b.absPos).dist();
     const double seen = a.relPos.dist();
-    return domobj::known(apart) && domobj::known(seen) && apart < 0.1 * seen + 1.0;
+    return isKnown(apart) && isKnown(seen) && apart < 0.1 * seen + 1.0;
 }
 
 double widened(float v)
@@ -86,8 +86,8 @@ void EdomObjPool::triangulate(EnvObjPool& seen)
             }
             // A flag seen without its distance (a low-quality view) cannot
             // place the agent either; the dead-reckoned position stays.
-            if (best != nullptr && !unnamed(best) && domobj::known(best->dist) &&
-                domobj::known(best->dir) && selfBody.known()) {
+            if (best != nullptr && !unnamed(best) && isKnown(best->dist) &&
+                isKnown(best->dir) && selfBody.known()) {
                 const evector flagPos(widened(best->get_x(sideLetter)),
                                       widened(best->get_y(sideLetter)));
                 selfPos =

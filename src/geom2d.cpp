@@ -6,9 +6,14 @@
 
 #include "utils.h"
 
-namespace {
-const double DEG2RAD = 0.017453292519943295;
-const double RAD2DEG = 57.29577951308232;
+bool isKnown(Point p)
+{
+    return isKnown(p.x) && isKnown(p.y);
+}
+
+bool isKnown(const Vector &v)
+{
+    return isKnown(v.mag()) && std::isfinite(v.head());
 }
 
 Vector::Vector() : _mag(0.0), _head(0.0) {}

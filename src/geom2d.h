@@ -50,6 +50,11 @@ private:
     double _head;
 };
 
+// A real point or vector: every coordinate, the magnitude and the heading
+// known (see isKnown in utils.h).
+bool isKnown(Point p);
+bool isKnown(const Vector &v);
+
 std::ostream &operator<<(std::ostream &os, const Point &p);
 std::ostream &operator<<(std::ostream &os, const Rect &r);
 std::ostream &operator<<(std::ostream &os, const Vector &v);

@@ -8,9 +8,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double DEG = 180.0 / PI;
-
 const double AVOID_CLEARANCE = 0.63f;
 
 // The turn argument that turns the body by angle at speed, in single
@@ -28,23 +25,23 @@ float turnArgument(double angle, double speed, float& factor)
 
 }  // namespace
 
-float kickEffectiveness(float ballDir, float ballDist)
-{
-    return 1.0f - std::fabs(ballDir) / 720.0f
-           - 0.25f * (ballDist - 0.3f - 0.085f) / KICKABLE_MARGIN;
-}
-
 // ------------------------------------------------------------ motor primitives
 
 void HystereticAgent::Sprint(float distance, int tag, int count)
 {
-    if (distance < 0)
+    // A count below 1 allows no dash; counting down from it would never stop.
+    if (distance < 0 || count < 1)
         return;
 
     const double effort = _effort();
     const double gain = DASH_POWER_RATE * effort;
-    Vector velocity = wm->ownVel;
-    velocity.rotate(-wm->orientation);
+    // An own velocity the agent does not know, or cannot turn into the
+    // body's frame, counts as standing still rather than as 10000 m a cycle.
+    Vector velocity;
+    if (isKnown(wm->ownVel) && isKnown(wm->orientation)) {
+        velocity = wm->ownVel;
+        velocity.rotate(-wm->orientation);
+    }
     Vector remaining(distance, 0);
     bool first = true;
 
@@ -84,8 +81,14 @@ float HystereticAgent::Moving_Turn(float angle, int tag)
     return Moving_Turn(static_cast<double>(angle), wm->dec_speed(), tag, 2);
 }
 
+// A turn by an angle that is not a number is no command: refused, with the
+// queue left as it was.
 float HystereticAgent::Moving_Turn(double angle, double speed, int tag, int precision)
 {
+    if (!std::isfinite(angle))
+        return -1;
+    if (!isKnown(speed))
+        speed = 0;
     float factor;
     const float argument = turnArgument(angle, speed, factor);
     if (std::fabs(argument) < 5.0f)
@@ -132,7 +135,7 @@ void HystereticAgent::_backAvoidance()
     const double power = -_maxdash(speed);
     avoidSide = obstacle->dir > 0 ? 1.0f : -1.0f;
     const double half =
-        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * DEG : 90;
+        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * RAD2DEG : 90;
     double turn = 0;
     if (normaliseAngle(180 + half - obstacle->dir) > 0)
         turn = normaliseAngle(180 + half * avoidSide + obstacle->dir);

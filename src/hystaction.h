@@ -54,9 +54,4 @@ enum ActionId {
     ACTION_COUNT = 45  // entries of the action table
 };
 
-// How well a kick from the ball's place transfers its power: 1 for a ball
-// touching the body straight ahead, less the farther and the more aside the
-// ball lies, in single precision.
-float kickEffectiveness(float ballDir, float ballDist);
-
 #endif

@@ -15,7 +15,6 @@
 
 namespace {
 
-const double RAD2DEG = 57.29577951308232;
 
 // The ball's acceleration per unit of kick power and what is left of its
 // speed after a cycle, as the server's single-precision numbers.

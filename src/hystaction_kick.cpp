@@ -14,8 +14,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double DEG2RAD = PI / 180.0;
 
 // The server's single-precision ball decay and kick power rate, widened.
 const double BALL_DECAY = 0.94f;

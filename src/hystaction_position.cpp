@@ -11,7 +11,6 @@
 namespace {
 
 const double UNKNOWN = WorkingMemory::UNKNOWN;
-const double PI = 3.14159265358979323846;
 const double RAD = PI / 180.0;
 
 // Lateral clearance below which a player on the way counts as in it.

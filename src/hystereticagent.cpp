@@ -20,8 +20,6 @@ int HystereticAgent::_substitutions = 0;
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double RAD = PI / 180.0;
 
 // The index of c in codingTable; 0 for a character outside it.
 int codeOf(char c)
@@ -383,7 +381,7 @@ int HystereticAgent::_subsumptionRules()
     if (reactiveMode == MODE_CHASE && ball != nullptr && obstacle != nullptr) {
         chaseDir = ball->dir;
         const double lateral =
-            obstacle->dist * std::fabs(std::sin((obstacle->dir - ball->dir) * RAD));
+            obstacle->dist * std::fabs(std::sin((obstacle->dir - ball->dir) * DEG2RAD));
         if (lateral < 0.63) {
             reactiveMode = MODE_AVOID;
             _flushQueue();

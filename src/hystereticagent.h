@@ -195,10 +195,12 @@ public:
     // Motor primitives: each appends commands to the main queue, taking its
     // mutex around its own insertions; none empties the queue. A negative tag
     // leaves a command untagged.
-    // At most count dashes that run distance metres straight ahead.
+    // At most count dashes that run distance metres straight ahead; nothing
+    // for a count below 1. An unknown own velocity counts as rest.
     void Sprint(float distance, int tag, int count);
     // A turn by angle at the current speed; answers the body turn it makes,
-    // 0 when it is too small to queue.
+    // 0 when it is too small to queue, -1 (nothing queued) for an angle that
+    // is not finite. An unknown speed counts as rest.
     float Moving_Turn(float angle, int tag);
     float Moving_Turn(double angle, double speed, int tag, int precision);
     // A kick that gives the ball power in direction; answers the power the

@@ -12,15 +12,6 @@ namespace {
 
 const float UNKNOWN = 10000.0f;
 
-bool known(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < UNKNOWN;
-}
-
-bool known(Point p)
-{
-    return known(p.x) && known(p.y);
-}
 
 // A field point as seen from the own pose: distance and direction relative
 // to the body.
@@ -79,7 +70,7 @@ void HystereticAgent::updateFieldLocation()
         oriented = false;
     else
         wm->orientation = wm->field_orientation(farthest, pool->lineCount);
-    if (!known(wm->orientation))
+    if (!isKnown(wm->orientation))
         oriented = false;
 
     if (!oriented) {
@@ -103,12 +94,12 @@ void HystereticAgent::updateFieldLocation()
                 wm->position = Point{UNKNOWN, UNKNOWN};
             }
         }
-        if (localised && known(wm->position))
+        if (localised && isKnown(wm->position))
             rules.lastKnownPosition = wm->position;
     }
 
     const bool narrow = wm->body != nullptr && wm->body->viewWidth == 0;
-    if (!known(wm->position) && narrow)
+    if (!isKnown(wm->position) && narrow)
         wm->position = rules.lastKnownPosition;
 }
 
@@ -116,7 +107,7 @@ void HystereticAgent::updateDribbleTarget()
 {
     const double x = wm->position.x;
     const double y = wm->position.y;
-    if (!known(x) || !known(y) || !known(wm->orientation)) {
+    if (!isKnown(x) || !isKnown(y) || !isKnown(wm->orientation)) {
         wm->dribbleTarget = Vector(UNKNOWN, 0);
         wm->dribbleTargetVisible = false;
         return;
@@ -186,8 +177,8 @@ void HystereticAgent::updatePassLimitVectors()
 
     // Field directions need a target and an orientation.
     const Vector& target = wm->dribbleTarget;
-    if (!known(target.mag()) || !std::isfinite(target.head()) || !known(wm->orientation)
-        || !known(x) || !known(y))
+    if (!isKnown(target.mag()) || !std::isfinite(target.head()) || !isKnown(wm->orientation)
+        || !isKnown(x) || !isKnown(y))
         return;
 
     double s = x > 26.25 ? 85 : (x > 0 ? 75 : 60);

@@ -14,8 +14,6 @@
 namespace {
 
 const double UNKNOWN = WorkingMemory::UNKNOWN;
-const double PI = 3.14159265358979323846;
-const double DEG = 180.0 / PI;
 const int NO_RATING = INT_MIN + 1;
 
 // Play states by their index in RefereeMessages.
@@ -70,7 +68,7 @@ double relativeDirection(const WorkingMemory& wm, double x, double y)
 {
     if (!known(wm.position) || !known(wm.toRelative))
         return UNKNOWN;
-    return normaliseAngle(std::atan2(y - wm.position.y, x - wm.position.x) * DEG + wm.toRelative);
+    return normaliseAngle(std::atan2(y - wm.position.y, x - wm.position.x) * RAD2DEG + wm.toRelative);
 }
 
 double halfViewWidth(const BodyInfo* body)

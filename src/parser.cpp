@@ -38,18 +38,6 @@ namespace {
 // The most numbers a seen object carries.
 constexpr int MAX_OBJECT_NUMBERS = 7;
 
-// True when the run at the cursor is exactly word (the cursor does not move).
-bool wordIs(const Tokenizer& tok, const char* word)
-{
-    std::size_t n = std::strlen(word);
-    const char* at = tok.Rest();
-    if (std::strncmp(at, word, n) != 0)
-        return false;
-    char after = at[n];
-    return after == '\0' || after == '(' || after == ')' || after == ' ' || after == '\t'
-        || after == '\n' || after == '\r' || after == '\f' || after == '\v';
-}
-
 // The letter of a CHAR token; the caller steps over it.
 char letterAt(const Tokenizer& tok)
 {
@@ -489,15 +477,15 @@ int Parser::ParseAudio(Tokenizer& tok)
     long unum = 0;
     switch (tok.Type()) {
     case Tokenizer::WORD:
-        if (wordIs(tok, "referee"))
+        if (tok.AtWord("referee"))
             sender = SENDER_REFEREE;
-        else if (wordIs(tok, "self"))
+        else if (tok.AtWord("self"))
             sender = SENDER_SELF;
-        else if (wordIs(tok, "opp") || wordIs(tok, "our"))
+        else if (tok.AtWord("opp") || tok.AtWord("our"))
             sender = SENDER_IGNORED;
-        else if (wordIs(tok, "online_coach_left"))
+        else if (tok.AtWord("online_coach_left"))
             sender = SENDER_COACH_LEFT;
-        else if (wordIs(tok, "online_coach_right"))
+        else if (tok.AtWord("online_coach_right"))
             sender = SENDER_COACH_RIGHT;
         else
             return ParseFail(tok, "Expecting: referee, self, coach");
@@ -510,7 +498,7 @@ int Parser::ParseAudio(Tokenizer& tok)
         tok.Next();
         if (tok.Type() != Tokenizer::WORD)
             return ParseFail(tok, "Expecting: opp or our");
-        if (wordIs(tok, "our")) {
+        if (tok.AtWord("our")) {
             tok.SkipString();
             tok.Next();
             if (tok.Type() != Tokenizer::NUMBER)
@@ -540,7 +528,7 @@ int Parser::ParseAudio(Tokenizer& tok)
             return ParseFail(tok, "Expecting NUMBER");
         unum = truncateToInt(tok.GetFloat());
         tok.Next();
-        if (tok.Type() == Tokenizer::WORD && wordIs(tok, "goalie")) {
+        if (tok.Type() == Tokenizer::WORD && tok.AtWord("goalie")) {
             tok.SkipString();
             tok.Next();
         }
@@ -637,7 +625,7 @@ public:
         if (failed()) return;
         if (_tok.Type() == Tokenizer::WORD) {
             for (int i = 0; i < count; ++i) {
-                if (wordIs(_tok, words[i])) {
+                if (_tok.AtWord(words[i])) {
                     value = i;
                     _tok.SkipString();
                     _tok.Next();

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -84,16 +85,19 @@ float typeSpeedMax(float dashPowerRate, float playerDecay)
     return speed;
 }
 
-// The word at the tokenizer's cursor equals word exactly.
-bool wordIs(const Tokenizer& tok, const char* word)
+// A type row the agent can move by: every value a number and a decay below 1
+// (at 1 or more a player would never slow down).
+bool usableType(float speedMax, float staminaIncMax, float playerDecay, float inertiaMoment,
+                float dashPowerRate, float playerSize, float kickableMargin, float kickRand,
+                float extraStamina, float effortMax, float effortMin)
 {
-    const char* text = tok.Rest();
-    std::size_t n = std::strlen(word);
-    if (std::strncmp(text, word, n) != 0)
-        return false;
-    char after = text[n];
-    return after == '\0' || after == '(' || after == ')'
-           || std::isspace(static_cast<unsigned char>(after)) != 0;
+    const float values[] = {speedMax,      staminaIncMax, playerDecay,    inertiaMoment,
+                            dashPowerRate, playerSize,    kickableMargin, kickRand,
+                            extraStamina,  effortMax,     effortMin};
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return playerDecay < 1.0f;
 }
 
 }  // namespace
@@ -110,6 +114,8 @@ SituatedAgent::SituatedAgent(AgentParameters* params)
       playerTypes(),
       _serverConstantsMutex()
 {
+    for (PlayerType& row : playerTypes)
+        row.id = -1;
 }
 
 SituatedAgent::~SituatedAgent()
@@ -218,7 +224,7 @@ int SituatedAgent::Parse(String msg)
     };
     Kind kind = UNKNOWN;
     for (const auto& entry : table) {
-        if (wordIs(tok, entry.word)) {
+        if (tok.AtWord(entry.word)) {
             kind = entry.kind;
             break;
         }
@@ -387,7 +393,7 @@ void SituatedAgent::finishEnvUpdate()
 {
 }
 
-void SituatedAgent::ProcessPlayerType(int id, float, float staminaIncMax,
+void SituatedAgent::ProcessPlayerType(int id, float speedMax, float staminaIncMax,
                                       float playerDecay, float inertiaMoment,
                                       float dashPowerRate, float playerSize,
                                       float kickableMargin, float kickRand,
@@ -397,7 +403,23 @@ void SituatedAgent::ProcessPlayerType(int id, float, float staminaIncMax,
     // A server with more types than the table has rows.
     if (id < 0 || id >= PLAYER_TYPES)
         return;
+    // A type that would make the agent's motion model divide by zero, run
+    // away or compute with no numbers is not kept; the coach still chooses
+    // once the last type it looks at has come.
+    if (usableType(speedMax, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate,
+                   playerSize, kickableMargin, kickRand, extraStamina, effortMax, effortMin))
+        _storePlayerType(id, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate,
+                         playerSize, kickableMargin, kickRand, extraStamina, effortMax,
+                         effortMin);
+    if (params->coach && id == CHOICE_TYPES - 1)
+        _chooseTypes();
+}
 
+void SituatedAgent::_storePlayerType(int id, float staminaIncMax, float playerDecay,
+                                     float inertiaMoment, float dashPowerRate,
+                                     float playerSize, float kickableMargin, float kickRand,
+                                     float extraStamina, float effortMax, float effortMin)
+{
     PlayerType& row = playerTypes[id];
     row.id = id;
     row.speedMax = typeSpeedMax(dashPowerRate, playerDecay);
@@ -427,9 +449,6 @@ void SituatedAgent::ProcessPlayerType(int id, float, float staminaIncMax,
               << ", extra stam = " << extraStamina
               << ", eff max = " << effortMax
               << ", eff min = " << effortMin << std::endl;
-
-    if (id == PLAYER_TYPES - 1)
-        _chooseTypes();
 }
 
 // The coach's choice of four types, best first, and their assignment to
@@ -440,9 +459,9 @@ void SituatedAgent::_chooseTypes()
     int ids[PLACES] = {0, 0, 0, 0};
     double scores[PLACES] = {1.7, 1.7, 1.7, 1.7};
 
-    for (int id = 1; id < PLAYER_TYPES; id++) {
+    for (int id = 1; id < CHOICE_TYPES; id++) {
         const PlayerType& t = playerTypes[id];
-        bool eligible = t.inertiaMoment < 9.0
+        bool eligible = t.id == id && t.inertiaMoment < 9.0
                         && (t.staminaIncMax > 36.5
                             || (t.staminaIncMax > 35.0 && t.kickableMargin > 0.85));
         if (!eligible)
@@ -492,8 +511,9 @@ void SituatedAgent::ProcessChangePlayerType(int who, int type)
 {
     if (params->coach || who != unum || type == -1)
         return;
-    // A server with more types than the table has rows.
-    if (type < 0 || type >= PLAYER_TYPES)
+    // Only a type the server announced, and this agent kept, has constants
+    // to install.
+    if (type < 0 || type >= PLAYER_TYPES || playerTypes[type].id != type)
         return;
 
     heteroType = type;

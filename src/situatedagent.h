@@ -17,7 +17,7 @@ long Sleep(long ms);
 
 // One heterogeneous player type as the server announced it.
 struct PlayerType {
-    int id;
+    int id;  // -1 for a row the server has not announced (or sent unusable)
     float speedMax;  // computed from dash power rate and decay, at most 1.2
     float staminaIncMax;
     float playerDecay;
@@ -43,7 +43,10 @@ extern const String knownEnemies[KNOWN_ENEMY_ROWS][3];
 // queued command per body report.
 class SituatedAgent : public NetworkAgent, public Commander, public Sensor, public Parser {
 public:
-    static constexpr int PLAYER_TYPES = 7;
+    // Rows kept of the types the server announces (the current server has
+    // 18); the coach's choice looks at the first CHOICE_TYPES of them.
+    static constexpr int PLAYER_TYPES = 32;
+    static constexpr int CHOICE_TYPES = 7;
 
     explicit SituatedAgent(AgentParameters* params);
     ~SituatedAgent() override;
@@ -123,6 +126,10 @@ public:
 
 protected:
     void _chooseTypes();
+    // Keeps a type's row (the coach also prints it on one line).
+    void _storePlayerType(int id, float staminaIncMax, float playerDecay, float inertiaMoment,
+                          float dashPowerRate, float playerSize, float kickableMargin,
+                          float kickRand, float extraStamina, float effortMax, float effortMin);
     // Sends "(change_player_type U T)" at once, outside the command queue.
     void _sendChangePlayerType(long unum, int type);
 

@@ -58,7 +58,7 @@ void Tokenizer::Next()
         _type = NUMBER;
     } else if (isLetter(c)) {
         char after = _current[1];
-        _type = (after == '(' || after == ')' || after == '\0' || isSpace(after)) ? CHAR : WORD;
+        _type = endsRun(after) ? CHAR : WORD;
     } else if (c == '(') {
         _type = LPAREN;
     } else if (c == ')') {
@@ -174,6 +174,12 @@ int Tokenizer::GetKeyword() const
     case 'G': return CLOSE_GOAL;
     default: return UNKNOWN;
     }
+}
+
+bool Tokenizer::AtWord(const char* word) const
+{
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(_current, word, n) == 0 && endsRun(_current[n]);
 }
 
 void Tokenizer::SkipString()

@@ -66,6 +66,9 @@ public:
     // The rest of the text up to its last ')', the cursor left on that ')';
     // empty (cursor unmoved) when no ')' follows the first character.
     String GetMessage();
+    // The run at the cursor (up to white space, '(', ')' or NUL) is exactly
+    // word; the cursor does not move.
+    bool AtWord(const char* word) const;
     // Keyword of the character at the cursor; the cursor does not move.
     int GetKeyword() const;
     // Move past characters other than white space, '(', ')' and NUL.

@@ -11,10 +11,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double DEG = 180.0 / PI;
-const double RAD = PI / 180.0;
-
 // The server's single-precision constants, widened.
 const double PLAYER_SIZE = 0.3f;
 const double BALL_SIZE = 0.085f;
@@ -22,12 +18,6 @@ const double AVOID_CLEARANCE = 0.63f;
 const double BALL_TRAVEL_2 = 1.94f;    // 1 + 0.94
 const double BALL_TRAVEL_3 = 2.8236f;  // 1 + 0.94 + 0.94^2
 const double INVERSE_OF_0_6 = static_cast<float>(1.0 / 0.6);
-
-// 10000 marks a value the server did not report.
-bool isKnown(double value)
-{
-    return std::fabs(value) < EnvObj::UNKNOWN;
-}
 
 template <typename... Numbers>
 String formatted(const char* format, Numbers... numbers)
@@ -224,13 +214,13 @@ void TropisticAgent::_chaserSeeBall(Ball& ball)
         aim = a + ball.dirChg;
 
     double neck = a;
-    const double tolerance = std::atan(0.7 / d) * DEG;
+    const double tolerance = std::atan(0.7 / d) * RAD2DEG;
     if (std::fabs(aim) > tolerance && std::fabs(aim) > MINTURN) {
         const double turn = _movingTurn(u * k * k, aim);
         _queueBack(formatCommand("(turn %.3f)", turn));
         neck = a - turn;
         if (ddKnown)
-            d = d + dd - k * u * std::cos(aim * RAD);
+            d = d + dd - k * u * std::cos(aim * DEG2RAD);
         u = k * u;
     }
 
@@ -277,7 +267,7 @@ void TropisticAgent::_collisionDetection(Player& player)
     if (_queuedCount() > 0)
         return;
     const double q = player.dir - chaseDir;
-    const float offset = static_cast<float>(std::fabs(normaliseAngle(q)) * RAD);
+    const float offset = static_cast<float>(std::fabs(normaliseAngle(q)) * DEG2RAD);
     const float lateral = std::fabs(std::sin(offset)) * player.dist;
     if (player.dist < KICKABLE_AREA + PLAYER_SIZE && std::fabs(q) < 90
         && lateral < AVOID_CLEARANCE) {
@@ -303,7 +293,7 @@ void TropisticAgent::_avoidPlayer(Player& player)
 
     double pass;
     if (pd > AVOID_CLEARANCE) {
-        pass = std::asin(AVOID_CLEARANCE / pd) * DEG;
+        pass = std::asin(AVOID_CLEARANCE / pd) * RAD2DEG;
     } else {
         double x = (0.5 * power * DASH_POWER_RATE - 0.1 * PLAYER_SPEED_MAX) * INVERSE_OF_0_6;
         // Outside [-1, 1] the angle would be no number at all.
@@ -311,7 +301,7 @@ void TropisticAgent::_avoidPlayer(Player& player)
             x = 1;
         if (x < -1)
             x = -1;
-        pass = std::acos(x) * DEG;
+        pass = std::acos(x) * RAD2DEG;
     }
 
     double heading = avoidSide * pass + pa;

@@ -9,6 +9,14 @@
 
 class AgentParameters;
 
+// How well a kick from the ball's place (direction in degrees and distance
+// relative to the body) transfers its power: 1 for a ball touching the body
+// straight ahead, less the farther and the more aside the ball lies; below 0
+// for a ball out of reach. Computed in the precision of the arguments: the
+// motor primitives work in single precision, the kick model in double.
+float kickEffectiveness(float ballDir, float ballDist);
+double kickEffectiveness(double ballDir, double ballDist);
+
 // The agent's blackboard: everything the reactive layers know or have
 // concluded about the current cycle, copies of the configuration values the
 // rules use, and kinematic tables computed once per player type. The fields
@@ -39,9 +47,10 @@ public:
     static constexpr double BALL_DECAY_PLUS_ONE = 1.94f;
     static constexpr double BALL_SPEED_MAX = 2.7f;
 
-    // Members only: empty team name, zero numbers and vectors, null pointers.
+    // The starting values of initialise() without a store, side (' '),
+    // team, player type (0) or formation position.
     WorkingMemory();
-    // Members, then initialise().
+    // initialise() with these.
     WorkingMemory(EnvObjPool* pool, char side, const String& teamName, int playerType,
                   const AgentParameters& params);
 
@@ -165,7 +174,8 @@ public:
     // success cycles and the intercept view fields are set; turns is set
     // whenever the turns were counted.
     bool reachable(int& cycles, int& turns, Vector b, double margin, int n);
-    // Enough team-mates (or one opponent) reach the ball by cycle i.
+    // Enough team-mates (or one opponent) reach the ball by cycle i; a
+    // player that never reaches it does not count, however late i is.
     bool allyWillIntercept(int i) const;
     bool enemyWillIntercept(int i) const;
     // The first predicted ball position within reach, with three margins;
@@ -361,8 +371,10 @@ private:
                              bool enemiesOnly) const;
     // Distance of n cycles of dashing from the start speed of a row of a
     // dash table, continued at the last cycle's speed beyond the table.
-    static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row,
-                                int n);
+    static double _dashDistance(const double (&table)[DASH_ROWS][TRAVEL_CYCLES], int row, int n);
+    // The player reaches the ball (relative velocity v) within limit cycles
+    // by the old estimate.
+    bool _reachesWithin(const Player* p, Vector v, int limit) const;
     int _rateKick(Vector kick, Vector& point, int& receiver, bool tackle) const;
 };
 

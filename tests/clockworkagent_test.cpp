@@ -9,6 +9,7 @@
 #include "process.h"
 #include "scripted_server.h"
 #include "server_link.h"
+#include "param_names.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ struct ParseCase {
     double a;
     double b;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(c.text);
+}
 
 class ActionCmdParse : public ::testing::TestWithParam<ParseCase> {
 };
@@ -41,29 +47,31 @@ TEST_P(ActionCmdParse, ReadsKindAndNumbers)
 
 INSTANTIATE_TEST_SUITE_P(
     ActionCmd, ActionCmdParse,
-    ::testing::Values(
-        ParseCase{nullptr, "(dash 57.25)", ActionCmd::DASH, 57.25, 222},
-        ParseCase{nullptr, "(dash -100.0000)", ActionCmd::DASH, -100, 222},
-        // The kick's power goes to b, its direction to a.
-        ParseCase{nullptr, "(kick 80.00 -30.50)", ActionCmd::KICK, -30.5, 80},
-        ParseCase{nullptr, "(move -10.00 5.50)", ActionCmd::MOVE, -10, 5.5},
-        ParseCase{nullptr, "(turn 45.00)", ActionCmd::TURN, 45, 222},
-        ParseCase{nullptr, "(turn -0.0400)", ActionCmd::TURN, -0.04, 222},
-        ParseCase{nullptr, "(catch 12.500)", ActionCmd::CATCH, 12.5, 222},
-        // Neck turns, tackles, says and the goodbye are of no kind.
-        ParseCase{nullptr, "(turn_neck 30.00)", ActionCmd::NONE, 111, 222},
-        ParseCase{nullptr, "(tackle 50.00)", ActionCmd::NONE, 111, 222},
-        ParseCase{nullptr, "(say ABCDEFGHIJ)", ActionCmd::NONE, 111, 222},
-        ParseCase{nullptr, "(bye)", ActionCmd::NONE, 111, 222},
-        ParseCase{"(dash 30.00)", "(turn_neck 10.00)", ActionCmd::NONE, 30, 222},
-        // Numbers the text does not give keep their fields.
-        ParseCase{nullptr, "(dash x)", ActionCmd::DASH, 111, 222},
-        ParseCase{nullptr, "(kick 50.00)", ActionCmd::KICK, 111, 50},
-        ParseCase{nullptr, "(move 3.00)", ActionCmd::MOVE, 3, 222},
-        // Texts too short for the character tests read as no kind.
-        ParseCase{nullptr, "(t", ActionCmd::NONE, 111, 222},
-        ParseCase{nullptr, "(turn", ActionCmd::NONE, 111, 222},
-        ParseCase{nullptr, "", ActionCmd::NONE, 111, 222}));
+    ::testing::Values(ParseCase{nullptr, "(dash 57.25)", ActionCmd::DASH, 57.25, 222},
+                      ParseCase{nullptr, "(dash -100.0000)", ActionCmd::DASH, -100, 222},
+                      // The kick's power goes to b, its direction to a.
+                      ParseCase{nullptr, "(kick 80.00 -30.50)", ActionCmd::KICK, -30.5, 80},
+                      ParseCase{nullptr, "(move -10.00 5.50)", ActionCmd::MOVE, -10, 5.5},
+                      ParseCase{nullptr, "(turn 45.00)", ActionCmd::TURN, 45, 222},
+                      ParseCase{nullptr, "(turn -0.0400)", ActionCmd::TURN, -0.04, 222},
+                      ParseCase{nullptr, "(catch 12.500)", ActionCmd::CATCH, 12.5, 222},
+                      // Neck turns, tackles, says and the goodbye are of no kind.
+                      ParseCase{nullptr, "(turn_neck 30.00)", ActionCmd::NONE, 111, 222},
+                      ParseCase{nullptr, "(tackle 50.00)", ActionCmd::NONE, 111, 222},
+                      ParseCase{nullptr, "(say ABCDEFGHIJ)", ActionCmd::NONE, 111, 222},
+                      ParseCase{nullptr, "(bye)", ActionCmd::NONE, 111, 222},
+                      ParseCase{"(dash 30.00)", "(turn_neck 10.00)", ActionCmd::NONE, 30, 222},
+                      // Numbers the text does not give keep their fields.
+                      ParseCase{nullptr, "(dash x)", ActionCmd::DASH, 111, 222},
+                      ParseCase{nullptr, "(kick 50.00)", ActionCmd::KICK, 111, 50},
+                      ParseCase{nullptr, "(move 3.00)", ActionCmd::MOVE, 3, 222},
+                      // Texts too short for the character tests read as no kind.
+                      ParseCase{nullptr, "(t", ActionCmd::NONE, 111, 222},
+                      ParseCase{nullptr, "(turn", ActionCmd::NONE, 111, 222},
+                      ParseCase{nullptr, "", ActionCmd::NONE, 111, 222}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) {
+        return paramName(info.param.text, info.index);
+    });
 
 struct ViewCase {
     const char* before;
@@ -71,6 +79,11 @@ struct ViewCase {
     int width;
     int quality;
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(c.text);
+}
 
 class ActionCmdView : public ::testing::TestWithParam<ViewCase> {
 };
@@ -97,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{nullptr, "(change_view normal fine)", 1, -1},
                       // An unknown width keeps the quality it had.
                       ViewCase{"(change_view wide low)", "(change_view xxxx high)", -1, 0},
-                      ViewCase{"(change_view narrow high)", "(change_view", -1, 1}));
+                      ViewCase{"(change_view narrow high)", "(change_view", -1, 1}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) {
+        return paramName(info.param.text, info.index);
+    });
 
 class ClockWorkAgentTest : public ::testing::Test {
 protected:
@@ -112,6 +128,11 @@ struct DropCase {
     const char* sent;  // what getCommand answers
 };
 
+void PrintTo(const DropCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(c.command);
+}
+
 class DropRule : public ClockWorkAgentTest, public ::testing::WithParamInterface<DropCase> {
 };
 
@@ -122,18 +143,18 @@ TEST_P(DropRule, TurnsWrittenAsZeroAreWaits)
     EXPECT_FALSE(agent.PendingCmds());  // the dropped turn left the queue too
 }
 
-INSTANTIATE_TEST_SUITE_P(ClockWorkAgent, DropRule,
-                         ::testing::Values(DropCase{"(turn 0.0)", ""},
-                                           DropCase{"(turn 0.00)", ""},
-                                           DropCase{"(turn 0.04)", ""},
-                                           DropCase{"(turn 0.0000)", ""},
-                                           DropCase{"(turn -0.04)", "(turn -0.04)"},
-                                           DropCase{"(turn 0.10)", "(turn 0.10)"},
-                                           DropCase{"(turn 0.1)", "(turn 0.1)"},
-                                           DropCase{"(tackle 0.00)", "(tackle 0.00)"},
-                                           DropCase{"(turn_neck 0.00)", "(turn_neck 0.00)"},
-                                           DropCase{"(dash 0.00)", "(dash 0.00)"},
-                                           DropCase{"(t", "(t"}));
+INSTANTIATE_TEST_SUITE_P(
+    ClockWorkAgent, DropRule,
+    ::testing::Values(DropCase{"(turn 0.0)", ""}, DropCase{"(turn 0.00)", ""},
+                      DropCase{"(turn 0.04)", ""}, DropCase{"(turn 0.0000)", ""},
+                      DropCase{"(turn -0.04)", "(turn -0.04)"},
+                      DropCase{"(turn 0.10)", "(turn 0.10)"}, DropCase{"(turn 0.1)", "(turn 0.1)"},
+                      DropCase{"(tackle 0.00)", "(tackle 0.00)"},
+                      DropCase{"(turn_neck 0.00)", "(turn_neck 0.00)"},
+                      DropCase{"(dash 0.00)", "(dash 0.00)"}, DropCase{"(t", "(t"}),
+    [](const ::testing::TestParamInfo<DropCase>& info) {
+        return paramName(info.param.command, info.index);
+    });
 
 TEST_F(ClockWorkAgentTest, QueueOperationsTakeTheFront)
 {

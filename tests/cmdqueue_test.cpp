@@ -83,6 +83,11 @@ struct TagCase {
     std::vector<TagStep> steps;
 };
 
+void PrintTo(const TagCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TagBookkeeping : public CommandQueueTest, public ::testing::WithParamInterface<TagCase> {
 };
 

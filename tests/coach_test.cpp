@@ -218,6 +218,11 @@ struct BackLineCase {
     std::vector<int> expected;
 };
 
+void PrintTo(const BackLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BackLineTest : public CoachTest, public ::testing::WithParamInterface<BackLineCase> {};
 
 TEST_P(BackLineTest, LeavesOutTheGoalieTheStragglersAndAllButTheFiveDeepest)
@@ -299,6 +304,11 @@ struct DefenderCase {
     std::vector<int> freq;  // shirts 1 upwards
     std::vector<int> expected;
 };
+
+void PrintTo(const DefenderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DefenderSetTest : public ::testing::TestWithParam<DefenderCase> {};
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domobjpool.h"
+#include "utils.h"
 #include "recording_parser.h"
 #include "traces.h"
 #include "tvkconfig.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
 
 bool unnamed(const Flag* f)
 {

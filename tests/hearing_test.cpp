@@ -218,6 +218,11 @@ struct CoachCase {
     std::vector<std::string> messages;
 };
 
+void PrintTo(const CoachCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CoachHearing : public ::testing::TestWithParam<CoachCase> {
 };
 
@@ -289,6 +294,11 @@ struct SwapCase {
     char sideAfter;
     bool swapped;
 };
+
+void PrintTo(const SwapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PenaltySides : public ::testing::TestWithParam<SwapCase> {
 };
@@ -373,6 +383,11 @@ struct EndCase {
     const char* word;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GameEnd : public ::testing::TestWithParam<EndCase> {
 };
 
@@ -418,6 +433,11 @@ struct TiredCase {
     double recovery;
     bool said;
 };
+
+void PrintTo(const TiredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StaminaReports : public ::testing::TestWithParam<TiredCase> {
 };

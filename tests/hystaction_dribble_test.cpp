@@ -24,7 +24,6 @@ namespace {
 using Plan = std::vector<Queued>;
 using Texts = std::vector<std::string>;
 
-const double RAD2DEG = 57.29577951308232;
 const char* const WIDE = "(change_view wide high)";
 const Queued EARLIER = {"(dash 1.00)", -1};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,7 +67,13 @@ struct SprintCase {
     float distance;
     int count;
     std::vector<Queued> plan;
+    double ownSpeed = 0;  // along the body
 };
+
+void PrintTo(const SprintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Sprinting : public PrimitivesTest, public ::testing::WithParamInterface<SprintCase> {
 };
@@ -76,6 +83,7 @@ TEST_P(Sprinting, QueuesTheDashesThatCoverTheDistance)
 {
     const SprintCase& c = GetParam();
     agent.wm->role = c.role;
+    agent.wm->ownVel = Vector(c.ownSpeed, 0);
     agent.Sprint(c.distance, ACT_INTERCEPT, c.count);
     EXPECT_EQ(c.plan, queue());
 }
@@ -93,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         SprintCase{"TheGoalieEndsAtFullPower", 16, 1, 3,
                    {{"(dash 100.0000)", 20}, {"(dash 100.0000)", 25}}},
         SprintCase{"NoDashesAllowed", 2, 10, 0, {}},
+        SprintCase{"ANegativeCountAllowsNone", 2, 10, -1, {}},
+        // 10000 along the body would ask for a dash of about -666500.
+        SprintCase{"AnUnknownOwnVelocityCountsAsRest", 2, 1, 3,
+                   {{"(dash 100.0000)", 20}, {"(dash 26.6667)", 25}}, WorkingMemory::UNKNOWN},
+        SprintCase{"ANonFiniteOwnVelocityCountsAsRest", 2, 0.5f, 3, {{"(dash 83.3333)", 20}},
+                   std::nan("")},
         SprintCase{"NoDistance", 2, 0, 3, {}},
         SprintCase{"BackwardsIsNoSprint", 2, -3, 3, {}}),
     [](const ::testing::TestParamInfo<SprintCase>& info) { return std::string(info.param.name); });
@@ -108,6 +122,25 @@ TEST_F(PrimitivesTest, ASprintCountsOnTheSpeedAlongTheBody)
 }
 
 // --- Turning at speed ----------------------------------------------------------
+
+// A turn by no number is refused, and the plan already queued stays as it is.
+TEST_F(PrimitivesTest, ATurnByAnAngleThatIsNoNumberIsRefused)
+{
+    agent.Moving_Turn(30.0f, ACT_LOOK_FOR_BALL);
+    EXPECT_FLOAT_EQ(-1.0f, agent.Moving_Turn(std::nanf(""), ACT_LOOK_AT_BALL));
+    EXPECT_FLOAT_EQ(-1.0f, agent.Moving_Turn(HUGE_VALF, ACT_LOOK_AT_BALL));
+    EXPECT_FLOAT_EQ(-1.0f, agent.Moving_Turn(-INFINITY, 0.2, ACT_TURN_BALL, 4));
+    EXPECT_FLOAT_EQ(-1.0f, agent.Moving_Turn(std::nan(""), 0.2, ACT_TURN_BALL, 2));
+    EXPECT_EQ((std::vector<Queued>{{"(turn 30.00)", 14}}), queue());
+}
+
+// A speed that is not known counts as rest: the angle is turned as it is.
+TEST_F(PrimitivesTest, ATurnAtAnUnknownSpeedIsTheAngleItself)
+{
+    EXPECT_FLOAT_EQ(30.0f, agent.Moving_Turn(30.0, WorkingMemory::UNKNOWN, ACT_TURN_BALL, 4));
+    EXPECT_FLOAT_EQ(-20.0f, agent.Moving_Turn(-20.0, std::nan(""), ACT_TWIST_DRIBBLE, 2));
+    EXPECT_EQ((std::vector<Queued>{{"(turn 30.0000)", 4}, {"(turn -20.00)", 12}}), queue());
+}
 
 TEST_F(PrimitivesTest, ATurnStandingStillIsTheAngleItself)
 {
@@ -221,7 +254,7 @@ TEST(KickEffectiveness, FallsWithDistanceAndAngle)
     EXPECT_NEAR(1.0f, kickEffectiveness(0, 0.385f), 1e-6);
     EXPECT_NEAR(0.625f, kickEffectiveness(-90, 1.085f), 1e-6);
     EXPECT_NEAR(0.75f, kickEffectiveness(180, 0.385f), 1e-6);
-    EXPECT_LT(kickEffectiveness(0, 5), 0);
+    EXPECT_LT(kickEffectiveness(0.0f, 5.0f), 0);
 }
 
 // --- Backing round an obstacle -------------------------------------------------
@@ -233,6 +266,11 @@ struct BackCase {
     std::vector<Queued> plan;
     float sideAfter;
 };
+
+void PrintTo(const BackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BackingAway : public PrimitivesTest, public ::testing::WithParamInterface<BackCase> {
 };

@@ -378,6 +378,11 @@ struct FlushCase {
     bool flushed;
 };
 
+void PrintTo(const FlushCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PlanCancelling : public SubsumptionTest, public ::testing::WithParamInterface<FlushCase> {
 };
 
@@ -618,6 +623,11 @@ struct EnemyCase {
     int id;
     const char* out;
 };
+
+void PrintTo(const EnemyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OpponentRecognition : public HystereticTest,
                             public ::testing::WithParamInterface<EnemyCase> {

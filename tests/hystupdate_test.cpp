@@ -16,7 +16,6 @@
 
 namespace {
 
-const double RAD2DEG = 57.29577951308232;
 
 class TestAgent : public HystereticAgent {
 public:

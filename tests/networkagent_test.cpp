@@ -11,6 +11,7 @@
 #include "process.h"
 #include "scripted_server.h"
 #include "server_link.h"
+#include "param_names.h"
 
 namespace {
 
@@ -57,6 +58,11 @@ struct RegistrationCase {
     const char* playMode;
     int formationPosition;
 };
+
+void PrintTo(const RegistrationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Registration : public ::testing::TestWithParam<RegistrationCase> {
 };
@@ -146,6 +152,11 @@ struct InitCase {
     const char* stderrText;
 };
 
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(c.reply);
+}
+
 class ParseInit : public ::testing::TestWithParam<InitCase> {
 };
 
@@ -179,8 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InitCase{"(init l 2 before_kick_off)", false, -1, 1, 'l', 2, "before_kick_off", "", ""},
         InitCase{"(init r 11 play_on)", false, -1, 1, 'r', 11, "play_on", "", ""},
-        InitCase{"(init x 2 play_on)", false, -1, -1, 'x', -5, "?", "",
-                 "Error unknown side: x\n"},
+        InitCase{"(init x 2 play_on)", false, -1, -1, 'x', -5, "?", "", "Error unknown side: x\n"},
         InitCase{"(init l 0 before_kick_off)", false, -1, -1, 'l', -5, "?", "",
                  "Error invalid player number: 0\n"},
         // Uniform numbers beyond the team index no position.
@@ -190,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error invalid player number: -3\n"},
         InitCase{"(init l two before_kick_off)", false, -1, -1, 'l', -5, "?", "",
                  "Error invalid player number: 0\n"},
-        InitCase{"(init l 99999999999999999999 before_kick_off)", false, -1, -1, 'l', -5, "?",
-                 "", "Error invalid player number: 0\n"},
+        InitCase{"(init l 99999999999999999999 before_kick_off)", false, -1, -1, 'l', -5, "?", "",
+                 "Error invalid player number: 0\n"},
         // A player needs four tokens, the coach three (or four, third "ok").
         InitCase{"(init l ok)", false, -1, -1, '?', -5, "?",
                  "Unrecognized or empty init string: 'init l ok'\n", ""},
@@ -211,8 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         InitCase{"(error no_more_team)", false, -1, -1, '?', -5, "?",
                  "Unable to connect to server.  Error is: no_more_team\n", ""},
         InitCase{"", false, -1, -1, '?', -5, "?", "Unrecognized or empty init string: ''\n", ""},
-        InitCase{"()", false, -1, -1, '?', -5, "?", "Unrecognized or empty init string: ''\n",
-                 ""}));
+        InitCase{"()", false, -1, -1, '?', -5, "?", "Unrecognized or empty init string: ''\n", ""}),
+    [](const ::testing::TestParamInfo<InitCase>& info) {
+        return paramName(info.param.reply, info.index);
+    });
 
 // A handshake that fails ends the process with status 1 after its message.
 struct FailureCase {
@@ -221,6 +233,11 @@ struct FailureCase {
     bool coach;
     const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FailedHandshake : public ::testing::TestWithParam<FailureCase> {
 };
@@ -296,6 +313,11 @@ struct TableCase {
     const char* content;  // null: no file
     const char* message;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadPositionTable : public ::testing::TestWithParam<TableCase> {
 };

@@ -145,24 +145,106 @@ TEST_F(PlayerTypes, StoresTheRowWithItsOwnSpeedMax)
     EXPECT_EQ(1.2f, agent.type(4).speedMax);
 }
 
-TEST_F(PlayerTypes, IdsBeyondTheTableAreIgnored)
+// The current server announces 18 types and hands out types above 6.
+TEST_F(PlayerTypes, KeepsEveryAnnouncedTypeWithinTheTable)
 {
     TypeValues v;
     v.staminaIncMax = 30;
     store(agent, 6, v);
-    for (int id : {7, 17, -1, 1000}) {
+    v.staminaIncMax = 31;
+    store(agent, 7, v);
+    v.staminaIncMax = 32;
+    v.kickableMargin = 0.9f;
+    store(agent, 17, v);
+    for (int id : {-1, SituatedAgent::PLAYER_TYPES, 1000}) {
         TypeValues other;
         other.staminaIncMax = 99;
         store(agent, id, other);
     }
-    for (int id = 0; id < 6; id++)
-        EXPECT_EQ(0.0f, agent.type(id).staminaIncMax) << id;
-    EXPECT_EQ(30.0f, agent.type(6).staminaIncMax);
+    for (int id = 0; id < SituatedAgent::PLAYER_TYPES; id++) {
+        const bool stored = id == 6 || id == 7 || id == 17;
+        EXPECT_EQ(stored ? id : -1, agent.type(id).id) << id;
+        if (!stored) {
+            EXPECT_EQ(0.0f, agent.type(id).staminaIncMax) << id;
+        }
+    }
+    EXPECT_EQ(31.0f, agent.type(7).staminaIncMax);
 
-    agent.ProcessChangePlayerType(2, 7);
-    agent.ProcessChangePlayerType(2, -5);
+    // A type the server never announced has nothing to install, nor has one
+    // outside the table.
+    for (int type : {12, 0, -5, SituatedAgent::PLAYER_TYPES, 1000})
+        agent.ProcessChangePlayerType(2, type);
     EXPECT_EQ(0, agent.hetero());
     expectUnchanged();
+
+    agent.ProcessChangePlayerType(2, 17);
+    EXPECT_EQ(17, agent.hetero());
+    EXPECT_EQ(32.0f, STAMINA_INC_MAX);
+    EXPECT_EQ(0.9f, KICKABLE_MARGIN);
+}
+
+// A decay of 1 or more never lets a player slow down (and divides by zero in
+// its top speed); a value that is no number poisons every estimate.
+TEST_F(PlayerTypes, AnUnusableRowIsRefused)
+{
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    struct Case {
+        const char* what;
+        float TypeValues::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"decay 1", &TypeValues::playerDecay, 1.0f},
+        {"decay above 1", &TypeValues::playerDecay, 1.5f},
+        {"decay not a number", &TypeValues::playerDecay, nan},
+        {"stamina not a number", &TypeValues::staminaIncMax, nan},
+        {"infinite dash power rate", &TypeValues::dashPowerRate, inf},
+        {"infinite inertia", &TypeValues::inertiaMoment, -inf},
+        {"kickable margin not a number", &TypeValues::kickableMargin, nan},
+        {"effort min not a number", &TypeValues::effortMin, nan},
+    };
+    int id = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeValues v;
+        v.*c.field = c.value;
+        store(agent, id, v);
+        EXPECT_EQ(-1, agent.type(id).id);
+        agent.ProcessChangePlayerType(2, id);
+        EXPECT_EQ(0, agent.hetero());
+        expectUnchanged();
+        ++id;
+    }
+
+    // Just below 1 is a (slow-stopping) type like any other.
+    TypeValues v;
+    v.playerDecay = 0.99f;
+    store(agent, 20, v);
+    agent.ProcessChangePlayerType(2, 20);
+    EXPECT_EQ(20, agent.hetero());
+    EXPECT_EQ(0.99f, PLAYER_DECAY);
+}
+
+// The trace's player 3 is given type 11 at kick-off.
+TEST_F(ServerConstants, TheServersTypeAboveSixIsInstalled)
+{
+    Link link3("(init l 3 before_kick_off)");
+    TypesAgent agent(&link3.params);
+    const std::vector<std::string> types = traceMessages("player_left.txt", "(player_type ");
+    ASSERT_EQ(18u, types.size());
+    for (const std::string& msg : types)
+        EXPECT_EQ(1, agent.Parse(msg.c_str())) << msg;
+    for (int id = 0; id < 18; id++)
+        EXPECT_EQ(id, agent.type(id).id) << id;
+
+    agent.Parse("(change_player_type 3 11)");
+    EXPECT_EQ(11, agent.hetero());
+    EXPECT_FLOAT_EQ(41.1105f, STAMINA_INC_MAX);
+    EXPECT_FLOAT_EQ(0.362621f, PLAYER_DECAY);
+    EXPECT_FLOAT_EQ(4.06551f, INERTIA_MOMENT);
+    EXPECT_FLOAT_EQ(0.00664825f, DASH_POWER_RATE);
+    EXPECT_FLOAT_EQ(0.70694f, KICKABLE_MARGIN);
 }
 
 TEST_F(PlayerTypes, OwnChangeReplacesTheServerConstants)
@@ -374,6 +456,25 @@ TEST_F(CoachChoice, NoEligibleTypeSendsNothing)
     EXPECT_EQ("0\n", err);
     std::this_thread::sleep_for(Millis(100));
     EXPECT_TRUE(substitutions(0).empty());
+}
+
+// A sixth type the coach cannot use does not stop its choice among the others.
+TEST_F(CoachChoice, AnUnusableSixthTypeStillEndsTheChoice)
+{
+    TypeValues good;
+    good.effortMax = 0.65f;
+    TypeValues broken;
+    broken.playerDecay = 1.0f;
+    broken.effortMax = 5;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    store(*agent, 0, TypeValues());
+    store(*agent, 4, good);
+    store(*agent, 6, broken);
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(4000, agent->hetero());
+    EXPECT_EQ(-1, agent->type(6).id);
 }
 
 // The left coach of the trace match and the choice its seven types give.

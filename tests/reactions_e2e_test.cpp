@@ -77,6 +77,11 @@ struct CatchCase {
     bool catches;
 };
 
+void PrintTo(const CatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GoalieCatch : public ::testing::TestWithParam<CatchCase> {
 };
 
@@ -266,6 +271,11 @@ struct TiredCase {
     int stamina;
     bool says;
 };
+
+void PrintTo(const TiredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StaminaReportE2E : public ::testing::TestWithParam<TiredCase> {
 };

@@ -2,6 +2,7 @@
 // built here (stamina report, coordination message) and the longer frames
 // the coach's field state uses.
 #include "hystereticagent.h"
+#include "param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,11 @@ struct FieldCase {
     long written;
     long read;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UnsignedFields : public ::testing::TestWithParam<FieldCase> {
 };
@@ -178,6 +184,11 @@ struct StaminaCase {
     unsigned long decoded;
 };
 
+void PrintTo(const StaminaCase& c, std::ostream* os)
+{
+    *os << c.stamina;
+}
+
 class StaminaReport : public ::testing::TestWithParam<StaminaCase> {
 };
 
@@ -199,14 +210,16 @@ TEST_P(StaminaReport, EncodesAndDecodes)
         EXPECT_FALSE(m.bit(b)) << b;
 }
 
-INSTANTIATE_TEST_SUITE_P(ShortMessage, StaminaReport,
-                         ::testing::Values(StaminaCase{4000, "-gvgAAAAAA", 4000},
-                                           StaminaCase{0, "-gAAAAAAAA", 0},
-                                           StaminaCase{959, nullptr, 959},
-                                           StaminaCase{4095, nullptr, 4095},
-                                           // The stamina saturates instead of wrapping
-                                           // to 8000 - 4096 = 3904.
-                                           StaminaCase{8000, nullptr, 4095}));
+INSTANTIATE_TEST_SUITE_P(
+    ShortMessage, StaminaReport,
+    ::testing::Values(StaminaCase{4000, "-gvgAAAAAA", 4000}, StaminaCase{0, "-gAAAAAAAA", 0},
+                      StaminaCase{959, nullptr, 959}, StaminaCase{4095, nullptr, 4095},
+                      // The stamina saturates instead of wrapping
+                      // to 8000 - 4096 = 3904.
+                      StaminaCase{8000, nullptr, 4095}),
+    [](const ::testing::TestParamInfo<StaminaCase>& info) {
+        return paramName("stamina " + std::to_string(info.param.stamina), info.index);
+    });
 
 TEST(CoordMessage, EncodesEveryFieldAndDecodes)
 {

@@ -22,6 +22,7 @@
 #include "scripted_server.h"
 #include "server_link.h"
 #include "tvkconfig.h"
+#include "param_names.h"
 
 namespace {
 
@@ -153,6 +154,11 @@ struct RouteCase {
     std::vector<unsigned long> signalsAtParse;
     std::string out;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Routing : public RouterTest, public ::testing::WithParamInterface<RouteCase> {
 };
@@ -378,6 +384,11 @@ struct DispatchCase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* os)
+{
+    *os << ::testing::PrintToString(c.message);
+}
+
 class MessageDispatch : public SituatedAgentTest,
                         public ::testing::WithParamInterface<DispatchCase> {
 };
@@ -399,13 +410,15 @@ const std::vector<std::string> AFTER_VISUAL = {"checkEnemyId", "idle", "reason"}
 INSTANTIATE_TEST_SUITE_P(
     SituatedAgent, MessageDispatch,
     ::testing::Values(
-        DispatchCase{"(see 5 ((b) 10 20))", 1,
-                     {"seeBall", "keepBall", "checkEnemyId", "idle", "reason"}},
-        DispatchCase{"(see 5 ((f c) 10 20) ((p \"Beta\" 3) 5 10) ((l r) 30 80) ((g r) 40 5))", 1,
+        DispatchCase{
+            "(see 5 ((b) 10 20))", 1, {"seeBall", "keepBall", "checkEnemyId", "idle", "reason"}},
+        DispatchCase{"(see 5 ((f c) 10 20) ((p \"Beta\" 3) 5 10) ((l r) 30 80) ((g r) 40 5))",
+                     1,
                      {"seeFlag", "keepFlag", "seePlayer", "keepPlayer", "seeLine", "keepLine",
                       "seeGoal", "keepGoal", "checkEnemyId", "idle", "reason"}},
         // The steps after a visual message run even when its parse stopped.
-        DispatchCase{"(see 5 ((b) 1 2) ((zz) 1 2) ((b) 3 4))", 0,
+        DispatchCase{"(see 5 ((b) 1 2) ((zz) 1 2) ((b) 3 4))",
+                     0,
                      {"seeBall", "keepBall", "checkEnemyId", "idle", "reason"}},
         DispatchCase{"(see_global 5 ((b) 1 2 0 0))", 1, {"seeBall", "keepBall", "reason"}},
         DispatchCase{"(hear 3 referee play_on)", 1, {"audio 0 play_on"}},
@@ -417,18 +430,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"body 7"}},
         DispatchCase{"(server_param (goal_width 14.02))", 1, {}},
         DispatchCase{"(player_param (player_types 18))", 1, {}},
-        DispatchCase{"(clang (ver 8 8))", 1, {}},
-        DispatchCase{"(ok clang (ver 8 8))", 1, {}},
+        DispatchCase{"(clang (ver 8 8))", 1, {}}, DispatchCase{"(ok clang (ver 8 8))", 1, {}},
         DispatchCase{"(warning moving_to_opponent_field)", 1, {}},
         DispatchCase{"(error illegal_command_form)", 1, {}},
         DispatchCase{"(change_player_type 3)", 1, {}},
         // Words are compared whole.
-        DispatchCase{"(seen 5)", 0, {}},
-        DispatchCase{"(score 66 1 0)", 0, {}},
-        DispatchCase{"hello", 0, {}},
-        DispatchCase{"", 0, {}},
-        DispatchCase{"(5 see)", 0, {}},
-        DispatchCase{"((see 5))", 0, {}}));
+        DispatchCase{"(seen 5)", 0, {}}, DispatchCase{"(score 66 1 0)", 0, {}},
+        DispatchCase{"hello", 0, {}}, DispatchCase{"", 0, {}}, DispatchCase{"(5 see)", 0, {}},
+        DispatchCase{"((see 5))", 0, {}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& info) {
+        return paramName(info.param.message, info.index);
+    });
 
 TEST_F(SituatedAgentTest, AnUnknownMessageIsReportedAndTheAgentGoesOn)
 {
@@ -702,6 +714,11 @@ struct EnemyCase {
     int row;
 };
 
+void PrintTo(const EnemyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EnemyLookup : public ::testing::TestWithParam<EnemyCase> {
 };
 
@@ -710,18 +727,21 @@ TEST_P(EnemyLookup, FindsTheFirstRowWithAFragment)
     EXPECT_EQ(GetParam().row, SituatedAgent::getEnemyId(GetParam().name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SituatedAgent, EnemyLookup,
-    ::testing::Values(EnemyCase{"Quorvik", 0}, EnemyCase{"FC_QUORVIK_2", 0},
-                      EnemyCase{"quorvik", 0}, EnemyCase{"Pindlewhisk", 38},
-                      EnemyCase{"Karrowgate", 14},
-                      // Two rows' fragments: the lower row wins.
-                      EnemyCase{"Pindlewhisk-Lindmoor", 1},
-                      // Fragments are compared case-sensitively.
-                      EnemyCase{"qUORVIK", -1},
-                      // The trace teams and our own default name are unknown.
-                      EnemyCase{"Alpha", -1}, EnemyCase{"Beta", -1}, EnemyCase{"Gamma", -1},
-                      EnemyCase{"Tarvenik2003", -1}, EnemyCase{"", -1}));
+INSTANTIATE_TEST_SUITE_P(SituatedAgent, EnemyLookup,
+                         ::testing::Values(EnemyCase{"Quorvik", 0}, EnemyCase{"FC_QUORVIK_2", 0},
+                                           EnemyCase{"quorvik", 0}, EnemyCase{"Pindlewhisk", 38},
+                                           EnemyCase{"Karrowgate", 14},
+                                           // Two rows' fragments: the lower row wins.
+                                           EnemyCase{"Pindlewhisk-Lindmoor", 1},
+                                           // Fragments are compared case-sensitively.
+                                           EnemyCase{"qUORVIK", -1},
+                                           // The trace teams and our own default name are unknown.
+                                           EnemyCase{"Alpha", -1}, EnemyCase{"Beta", -1},
+                                           EnemyCase{"Gamma", -1}, EnemyCase{"Tarvenik2003", -1},
+                                           EnemyCase{"", -1}),
+                         [](const ::testing::TestParamInfo<EnemyCase>& info) {
+                             return paramName(info.param.name, info.index);
+                         });
 
 // An empty fragment would match every opponent, and a fragment inside
 // another row's would take that row's opponents.

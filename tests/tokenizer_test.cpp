@@ -241,6 +241,30 @@ TEST(TokenizerTest, GetStringAndSkipString)
                 {{"see 12", "", " 12"}, {"b)", "", ")"}, {"(", "", "("}, {"", "", ""}, {"word", "", ""}});
 }
 
+// A word matches only the whole run: not a longer word it begins, nor a
+// shorter one.
+TEST(TokenizerTest, AtWordMatchesTheWholeRun)
+{
+    struct Case {
+        const char* text;
+        const char* word;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"our 3", "our", true},       {"our)", "our", true},      {"our(", "our", true},
+        {"our", "our", true},         {"our\tx", "our", true},    {"ours", "our", false},
+        {"ou r", "our", false},       {"opp", "our", false},      {"", "our", false},
+        {"goalie)", "goalie", true},  {"goal)", "goalie", false},
+    };
+    for (const Case& c : cases) {
+        String text(c.text);
+        Tokenizer tok;
+        tok.Input(text);
+        EXPECT_EQ(c.expected, tok.AtWord(c.word)) << '"' << c.text << "\" " << c.word;
+        EXPECT_STREQ(c.text, tok.Rest());
+    }
+}
+
 TEST(TokenizerTest, GetTeamName)
 {
     checkReader("GetTeamName", [](Tokenizer& tok) { return tok.GetTeamName(); },

@@ -128,6 +128,11 @@ struct CatchCase {
     bool catches;
 };
 
+void PrintTo(const CatchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Catching : public ::testing::TestWithParam<CatchCase> {
 };
 
@@ -202,6 +207,11 @@ struct ChaseCase {
     std::vector<std::string> plan;
     const char* neck;
 };
+
+void PrintTo(const ChaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChaseTest : public TropisticTest {
 protected:
@@ -285,6 +295,11 @@ struct AimCase {
     const char* neck;
 };
 
+void PrintTo(const AimCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ChaseAiming : public ::testing::TestWithParam<AimCase> {
 };
 
@@ -360,6 +375,11 @@ struct CollisionCase {
     float dir;
     bool avoids;
 };
+
+void PrintTo(const CollisionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Collisions : public TropisticTest, public ::testing::WithParamInterface<CollisionCase> {
 };

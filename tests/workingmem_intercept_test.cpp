@@ -271,6 +271,41 @@ TEST(WorkingMemoryIntercept, WillInterceptExceptions)
     EXPECT_FALSE(s.f.wm.allyWillIntercept(8));
 }
 
+// The estimate answers 35 for "never"; from cycle 36 on that answer is within
+// the limit, yet such a player must not count.
+TEST(WorkingMemoryIntercept, OnlyARealReachCountsHoweverLateTheCycle)
+{
+    struct Case {
+        const char* what;
+        bool mate;
+        float dist;  // of the player; the ball lies at rest 8 m ahead
+        float dir;
+        int cycle;
+        bool expected;
+    };
+    const float unknown = static_cast<float>(WorkingMemory::UNKNOWN);
+    const Case cases[] = {
+        {"opponent beyond the ball", false, 9, 0, 40, true},
+        {"team-mate beyond the ball", true, 9, 0, 40, true},
+        {"opponent at an unknown distance", false, unknown, 0, 40, false},
+        {"team-mate at an unknown distance", true, unknown, 0, 40, false},
+        {"opponent far behind the agent", false, 40, 180, 50, false},
+        {"team-mate far behind the agent", true, 40, 180, 50, false},
+        {"opponent far behind, at the first late cycle", false, 40, 180, 38, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InterceptScene s(8, 0);
+        if (c.mate)
+            s.f.addMate(7, c.dist, c.dir);
+        else
+            s.f.addOpponent(7, c.dist, c.dir);
+        const bool will = c.mate ? s.f.wm.allyWillIntercept(c.cycle)
+                                 : s.f.wm.enemyWillIntercept(c.cycle);
+        EXPECT_EQ(will, c.expected);
+    }
+}
+
 // ------------------------------------------------- cycle estimates
 
 // The agent at the centre facing +x; the ball at rest 5 m ahead; a player

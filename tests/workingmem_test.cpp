@@ -96,6 +96,31 @@ TEST(WorkingMemoryRecord, StartsWithTheValuesTheRulesExpect)
     EXPECT_EQ(wm.freeKickPoints[2].y, 7.01f);
 }
 
+// A record that was never initialised (the coach's) starts as initialise()
+// leaves one, not with zeros that pass for known values.
+TEST(WorkingMemoryRecord, ADefaultRecordStartsWithTheSameValues)
+{
+    const WorkingMemory wm;
+    EXPECT_EQ(wm.pool, nullptr);
+    EXPECT_EQ(wm.role, 0);
+    EXPECT_EQ(wm.viewRequest, -1);
+    EXPECT_EQ(wm.enemyGoalieNumber, -1);
+    EXPECT_EQ(wm.coordTime, -2);
+    EXPECT_EQ(wm.coordX, 10000.0f);
+    EXPECT_EQ(wm.goalDist, 105.0f);
+    EXPECT_EQ(wm.clearRating, -2147483647);
+    EXPECT_EQ(wm.nearestEnemyDist, 10000);
+    EXPECT_EQ(wm.dribbleLimitLeft, 10000);
+    EXPECT_EQ(wm.aggression, AGGRESSION);
+    EXPECT_EQ(wm.possessionInertia, POSSESSION_INERTIA);
+    EXPECT_TRUE(wm.inZone);
+    for (const Vector* v : {&wm.ballRel, &wm.ballVel, &wm.ballNext, &wm.interceptVector})
+        EXPECT_EQ(v->mag(), 10000);
+    EXPECT_EQ(wm.zone.p1.x, -52.5f);
+    EXPECT_EQ(wm.zone.p2.y, 34.0f);
+    EXPECT_EQ(wm.ballTravel[1], 1.0);
+}
+
 // The tables are indexed by role - 1; the goalie has its own chase attempt
 // and home buffer; the coach (no formation position) indexes nothing.
 TEST(WorkingMemoryRecord, TakesStartHomeAndZoneOfItsRole)

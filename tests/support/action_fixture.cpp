@@ -8,8 +8,6 @@
 
 namespace {
 
-const double DEG2RAD = 0.017453292519943295;
-const double RAD2DEG = 57.29577951308232;
 
 }  // namespace
 

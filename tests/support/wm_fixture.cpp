@@ -8,7 +8,6 @@
 
 namespace {
 
-const double RAD2DEG = 57.29577951308232;
 
 }  // namespace
 
