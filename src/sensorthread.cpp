@@ -7,7 +7,7 @@ Sensor::~Sensor()
 {
 }
 
-CycleCondition::CycleCondition() : Conditional(), _signalled(0), _consumed(0)
+CycleCondition::CycleCondition() : Conditional(), _signalled(0), _waiters(0)
 {
 }
 
@@ -22,12 +22,21 @@ void CycleCondition::signalBody()
 bool CycleCondition::waitForBody()
 {
     pthread_mutex_lock(&mutex);
-    if (_signalled == _consumed)
-        pthread_cond_wait(&cond, &mutex);
-    bool fresh = _signalled != _consumed;
-    _consumed = _signalled;
+    const unsigned long before = _signalled;
+    _waiters++;
+    pthread_cond_wait(&cond, &mutex);
+    _waiters--;
+    bool fresh = _signalled != before;
     pthread_mutex_unlock(&mutex);
     return fresh;
+}
+
+int CycleCondition::waiters()
+{
+    pthread_mutex_lock(&mutex);
+    int count = _waiters;
+    pthread_mutex_unlock(&mutex);
+    return count;
 }
 
 unsigned long CycleCondition::signalCount()
