@@ -99,7 +99,14 @@ int NetworkAgent::initPlayer(String host, int port, char& side, int& unum, Strin
     std::printf("Waiting on for initialisation message");
     std::fflush(stdout);
     String reply;
-    while (sock.receiveMessage(&reply) <= 0) {
+    int received;
+    while ((received = sock.receiveMessage(&reply)) <= 0) {
+        if (received == Socket::SILENT) {
+            std::printf("\n");
+            std::fflush(stdout);
+            sock.reportLostServer();
+            return -1;
+        }
         std::printf(".");
         std::fflush(stdout);
     }

@@ -73,7 +73,14 @@ int SensorThread::threadLoop(ThreadClass*)
 void SensorThread::receiveOnce()
 {
     String msg;
-    if (_socket->receiveMessage(&msg) < 0) {
+    int received = _socket->receiveMessage(&msg);
+    if (received == Socket::SILENT) {
+        // The server has stopped or died; leave like any failed receive.
+        _socket->reportLostServer();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    if (received < 0) {
         // A deaf agent would run on for ever. The dispatch loop may be busy
         // in the other thread, so leave without running static destructors.
         std::fputs("Receiving from the server failed; exiting.\n", stderr);

@@ -71,7 +71,8 @@ public:
     void waitForSensorLoop();
 
     // One turn of the loop: receive a datagram, route it, then parse what is
-    // held if nothing more is waiting. A failed receive ends the process.
+    // held if nothing more is waiting. A failed receive, or a server silent
+    // past the socket's limit, ends the process with status 1.
     void receiveOnce();
     // Route one datagram: parse it now or hold it.
     void route(const String& msg);

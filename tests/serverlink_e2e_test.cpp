@@ -273,6 +273,83 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
 
 INSTANTIATE_TEST_SUITE_P(Programs, DispatchPacingTest, ::testing::ValuesIn(kPrograms), programName);
 
+// --- A server that answers from another address ------------------------------------
+
+// The server's reply, from an address the player was not given, fixes where
+// every later command goes.
+TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
+    ScriptedServer server("127.0.0.2");
+    ASSERT_TRUE(server.ok());
+    server.setParameters(ScriptedServer::parameterMessages());
+    server.bodyReports(Millis(300), 20);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(GetParam().path, serverArgs(server, {"-f", "433"}), SOURCE_DIR));
+    ASSERT_TRUE(server.waitFor(
+        [&] {
+            std::vector<Datagram> got = server.received();
+            return find(got, isQueuedCommand) != nullptr;
+        },
+        kWait))
+        << child.stdoutText() << child.stderrText();
+    std::vector<Datagram> got = server.received();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(server.port(), got[0].port);
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(server.replyPort(), got[i].port) << got[i].text;
+    EXPECT_EQ("(move -32.00 24.00)", find(got, isQueuedCommand)->text);
+    EXPECT_TRUE(child.running());
+}
+
+// --- A server that stops answering -------------------------------------------------
+
+struct SilenceCase {
+    const char* name;
+    std::vector<std::string> role;
+    const char* reply;  // empty: no reply at all
+    int messages;       // sent every 100 ms after the reply, then silence
+};
+
+const SilenceCase kSilences[] = {
+    {"PlayerWithoutReply", {"-f", "433"}, "", 0},
+    {"PlayerAfterBodyReports", {"-f", "433"}, "(init l 2 before_kick_off)", 10},
+    {"CoachAfterReply", {"-c"}, "(init l ok)", 5},
+};
+
+void PrintTo(const SilenceCase& silence, std::ostream* os) { *os << silence.name; }
+
+class LostServerTest : public ServerLinkFixture,
+                       public ::testing::TestWithParam<std::tuple<Program, SilenceCase>> {};
+
+TEST_P(LostServerTest, EndsWithStatusOneAndSaysSoAfterTenSecondsOfSilence) {
+    const Program& program = std::get<0>(GetParam());
+    const SilenceCase& silence = std::get<1>(GetParam());
+    ASSERT_TRUE(_server.ok());
+    _server.setReply(silence.reply);
+    _server.bodyReports(Millis(100), silence.messages);
+    const ScriptedServer::Clock::time_point start = ScriptedServer::Clock::now();
+    ASSERT_TRUE(startAgent(program.path, silence.role));
+
+    ProcessResult result = _child.finish(40.0);
+    const auto took = ScriptedServer::Clock::now() - start;
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_TRUE(result.exited) << "signal " << result.termSignal;
+    EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
+    const std::string line = "No message from the server at 127.0.0.1 port " + std::to_string(_server.port()) +
+                             " for 10 seconds; giving up.\n";
+    EXPECT_NE(std::string::npos, result.err.find(line)) << result.err;
+    // Ten seconds after the last message, not at the first quiet moment.
+    EXPECT_GE(took, Millis(9000 + 100 * silence.messages));
+    EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
+}
+
+std::string silenceName(const ::testing::TestParamInfo<std::tuple<Program, SilenceCase>>& info) {
+    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LostServerTest,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kSilences)),
+                         silenceName);
+
 // --- Handshakes that fail -------------------------------------------------------
 
 struct FailureCase {

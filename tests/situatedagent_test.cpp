@@ -278,6 +278,24 @@ TEST(SensorThreadDeathTest, AFailedReceiveEndsTheProcess)
         ::testing::ExitedWithCode(1), "Receiving from the server failed");
 }
 
+TEST(SensorThreadDeathTest, ASilentServerEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Nothing is sent, so no server is needed at that port.
+    EXPECT_EXIT(
+        {
+            Socket socket;
+            socket.initConnection("127.0.0.1", 6000);
+            socket.setSilenceLimit(200);
+            CycleCondition cycle;
+            RecordingSensor sensor(&cycle);
+            SensorThread receiver(&sensor, &socket, &cycle);
+            receiver.receiveOnce();
+        },
+        ::testing::ExitedWithCode(1),
+        "^No message from the server at 127.0.0.1 port 6000 for 0.2 seconds; giving up.\n$");
+}
+
 // ---------------------------------------------------------------------------
 // The situated layer itself, registered with a loopback server.
 
