@@ -370,8 +370,6 @@ const FailureCase kFailures[] = {
     {"UniformNumberZero", {"-f", "433"}, "(init l 0 before_kick_off)", "Error invalid player number: 0"},
     {"UniformNumberTwelve", {"-f", "433"}, "(init l 12 before_kick_off)", "Error invalid player number: 12"},
     {"NegativeUniformNumber", {"-f", "433"}, "(init l -1 before_kick_off)", "Error invalid player number: -1"},
-    {"ReconnectNumberTwelve", {"-f", "433", "-r", "12"}, "(reconnect l before_kick_off)",
-     "Error invalid player number: 12"},
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* os) { *os << failure.name; }
@@ -426,8 +424,8 @@ TEST_P(ReconnectNumberTest, IsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
-    EXPECT_NE(std::string::npos, result.out.find("Invalid uniform number: " + number + "\n"))
-        << result.out << result.err;
+    EXPECT_EQ("Fatal: Invalid value \"" + number + "\" for -r: expected a uniform number from 1 to 11.\n",
+              result.err);
     EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
     EXPECT_FALSE(_server.waitFor([&] { return !_server.received().empty(); }, Millis(200)));
 }
@@ -439,7 +437,7 @@ std::string reconnectName(const ::testing::TestParamInfo<std::tuple<Program, con
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReconnectNumberTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("0", "-2", "-40")),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("0", "-2", "-40", "12")),
                          reconnectName);
 
 }  // namespace
