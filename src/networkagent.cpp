@@ -56,21 +56,18 @@ String NetworkAgent::_registration() const
     int reconnect = params->reconnect;
     checkReconnectNumber(reconnect);
 
-    char buffer[64];
     String msg;
     if (reconnect == -1) {
         msg = "(init ";
         msg += team;
-        std::snprintf(buffer, sizeof buffer, " (version %f )", PROTOCOL_VERSION);
-        msg += String(buffer);
+        msg += formatText(" (version %f )", PROTOCOL_VERSION);
         if (params->goalie)
             msg += String(" (goalie)");
         msg += String(")");
     } else {
         msg = "(reconnect ";
         msg += team;
-        std::snprintf(buffer, sizeof buffer, " %d)", reconnect);
-        msg += String(buffer);
+        msg += formatText(" %d)", reconnect);
     }
     return msg;
 }

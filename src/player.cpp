@@ -16,6 +16,7 @@
 #include "taskorientedagent.h"
 #include "networkagent.h"
 #include "socket.h"
+#include "stringutils.h"
 #include "tvkconfig.h"
 
 namespace {
@@ -275,9 +276,7 @@ int main(int argc, char** argv)
     // The receiving thread is not running yet, so the queue needs no lock.
     if (params.formationPosition >= 1 && params.formationPosition <= 16) {
         const Point& start = params.startPos[params.formationPosition - 1];
-        char move[64];
-        std::snprintf(move, sizeof move, "(move %.2f %.2f)", start.x, start.y);
-        agent.mainQueue().insertAtBack(String(move));
+        agent.mainQueue().insertAtBack(formatCommand("(move %.2f %.2f)", start.x, start.y));
     }
 
     agent.startLoops();

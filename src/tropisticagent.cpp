@@ -29,28 +29,7 @@ bool isKnown(double value)
     return std::fabs(value) < EnvObj::UNKNOWN;
 }
 
-template <typename... Numbers>
-String formatted(const char* format, Numbers... numbers)
-{
-    int length = std::snprintf(nullptr, 0, format, numbers...);
-    if (length < 0)
-        return String();
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, numbers...);
-    return String(buffer.data());
-}
-
 }  // namespace
-
-String formatCommand(const char* format, double a)
-{
-    return formatted(format, a);
-}
-
-String formatCommand(const char* format, double a, double b)
-{
-    return formatted(format, a, b);
-}
 
 int TropisticAgent::prev_time = 0;
 

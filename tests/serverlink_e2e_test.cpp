@@ -3,7 +3,10 @@
 // body reports, and the handshake failures that end the process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -297,6 +300,39 @@ TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
     for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(server.replyPort(), got[i].port) << got[i].text;
     EXPECT_EQ("(move -32.00 24.00)", find(got, isQueuedCommand)->text);
     EXPECT_TRUE(child.running());
+}
+
+// --- A start point of any size ---------------------------------------------------
+
+// -3e38 is a number the formation file may hold; the start move carries all
+// of its digits.
+TEST_P(DispatchPacingTest, TheStartMoveCarriesAStartPointOfAnySize) {
+    TempDir dir;
+    for (const char* name : {"attack_home.dat", "attack_zone.dat", "defense_home.dat", "defense_zone.dat",
+                             "players.dat"}) {
+        std::ifstream in(std::string(SOURCE_DIR "/433/") + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        dir.write(std::string("433/") + name, text.str());
+    }
+    std::string points;
+    for (int i = 0; i < 16; ++i) points += "-3e38 3e38\n";
+    dir.write("433/start_pos.dat", points);
+    dir.write("cm_tvk.conf", "");
+
+    ASSERT_TRUE(_server.ok());
+    _server.bodyReports(Millis(300), 20);
+    ASSERT_TRUE(_child.start(GetParam().path, serverArgs(_server, {"-f", "433"}), dir.path()));
+    ASSERT_TRUE(waitForQueuedCommand()) << transcript();
+    const std::string move = find(_server.received(), isQueuedCommand)->text;
+    double x = 0;
+    double y = 0;
+    char end = 0;
+    ASSERT_EQ(3, std::sscanf(move.c_str(), "(move %lf %lf%c", &x, &y, &end)) << move;
+    EXPECT_DOUBLE_EQ(-3e38f, x) << move;
+    EXPECT_DOUBLE_EQ(3e38f, y) << move;
+    EXPECT_EQ(')', end) << move;
+    EXPECT_EQ(')', move.back()) << move;
 }
 
 // --- A server that stops answering -------------------------------------------------
