@@ -29,8 +29,8 @@ struct Member {
 
     std::string transcript() const
     {
-        return name + "\n--- stdout ---\n" + process->stdoutText() + "--- stderr ---\n"
-               + process->stderrText();
+        return name + "\n--- stdout ---\n" + process->stdoutText() + "--- stderr ---\n" +
+               process->stderrText();
     }
 };
 
@@ -74,7 +74,8 @@ protected:
     // Every member has registered and runs its loops.
     bool allRegistered(double seconds)
     {
-        const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
         for (Member& m : team) {
             while (m.process->stdoutText().find("startSensorLoop ()") == std::string::npos) {
                 if (Clock::now() > deadline || !m.process->running()) {
@@ -90,7 +91,8 @@ protected:
     // What each member left once it ended, all within seconds from now.
     std::vector<ProcessResult> ends(double seconds)
     {
-        const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
         std::vector<ProcessResult> results;
         for (Member& m : team) {
             double left = Seconds(deadline - Clock::now()).count();
@@ -122,10 +124,10 @@ TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
     for (const SimServer::Record& r : server.log())
         sent[r.sender].push_back(r.text);
     const std::string team = kTeam;
-    EXPECT_EQ((std::vector<std::string>{"(init Alpha (version 9.000000 ) (goalie))",
-                                        "(clang (ver 8 8))", "(ear (off opp))",
-                                        "(move -50.00 0.00)"}),
-              sent[team + "_1"]);
+    EXPECT_EQ(
+        (std::vector<std::string>{"(init Alpha (version 9.000000 ) (goalie))", "(clang (ver 8 8))",
+                                  "(ear (off opp))", "(move -50.00 0.00)"}),
+        sent[team + "_1"]);
     EXPECT_EQ("(move -32.00 24.00)", sent[team + "_2"].back());
     EXPECT_EQ("(move -32.00 -24.00)", sent[team + "_3"].back());
     ASSERT_FALSE(sent[team + "_Coach"].empty());
@@ -155,8 +157,8 @@ TEST_F(RealServer, EveryMemberEndsWhenTheServerDies)
         EXPECT_EQ(1, r.exitStatus) << r.err;
         const int port = team[i].name == "coach" ? server.onlineCoachPort() : server.playerPort();
         EXPECT_NE(std::string::npos,
-                  r.err.find("No message from the server at 127.0.0.1 port " + std::to_string(port)
-                             + " for 10 seconds; giving up.\n"))
+                  r.err.find("No message from the server at 127.0.0.1 port " +
+                             std::to_string(port) + " for 10 seconds; giving up.\n"))
             << r.err;
     }
 }
@@ -209,12 +211,12 @@ TEST_F(RealServer, AShortMatchOfTheWholeTeam)
 
 TEST(TextLog, RecordsCycleStoppageSenderAndCommands)
 {
-    const std::vector<SimServer::Record> log =
-        parseTextLog("0,9\tRecv Alpha_1: (init Alpha (version 9.000000 ) (goalie))\n"
-                     "0,30\t(referee kick_off_l)\n"
-                     "12,0\tRecv Alpha_Coach: (say (freeform \"a: b\"))\n"
-                     "not a record\n"
-                     "13,0\tRecv Alpha_10: (dash 100.00)(turn 30.00)(turn_neck 10)\n");
+    const std::vector<SimServer::Record> log = parseTextLog(
+        "0,9\tRecv Alpha_1: (init Alpha (version 9.000000 ) (goalie))\n"
+        "0,30\t(referee kick_off_l)\n"
+        "12,0\tRecv Alpha_Coach: (say (freeform \"a: b\"))\n"
+        "not a record\n"
+        "13,0\tRecv Alpha_10: (dash 100.00)(turn 30.00)(turn_neck 10)\n");
     ASSERT_EQ(4u, log.size());
     EXPECT_EQ(0, log[0].cycle);
     EXPECT_EQ(9, log[0].stoppage);

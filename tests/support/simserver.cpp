@@ -32,8 +32,8 @@ int bindAnyAddress(int port, int* bound)
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t length = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
         close(fd);
         return -1;
     }
@@ -91,8 +91,9 @@ std::string SimServer::unavailable()
     std::string why = given == nullptr || *given == '\0'
                           ? std::string("SIM_SERVER is not set")
                           : "SIM_SERVER (" + std::string(given) + ") is not an executable file";
-    return why + "; to run the tests against the real simulation server, set SIM_SERVER to the"
-                 " path printed by ../shared/sim-server/build.sh";
+    return why +
+           "; to run the tests against the real simulation server, set SIM_SERVER to the"
+           " path printed by ../shared/sim-server/build.sh";
 }
 
 SimServer::SimServer() = default;
@@ -145,7 +146,8 @@ bool SimServer::start(const Options& options)
         }
         _stopped = false;
         const Clock::time_point deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStartSeconds));
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(kStartSeconds));
         while (_process->running() && Clock::now() < deadline) {
             if (portTaken(_ports[0]))
                 return true;
@@ -177,8 +179,8 @@ bool SimServer::running()
 
 bool SimServer::waitForEnd(double seconds)
 {
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(seconds));
     while (running()) {
         if (Clock::now() >= deadline)
             return false;
