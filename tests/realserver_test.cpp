@@ -154,6 +154,8 @@ TEST_F(RealServer, EveryMemberEndsWhenTheServerDies)
         SCOPED_TRACE(team[i].name);
         EXPECT_FALSE(r.timedOut) << r.out << r.err;
         EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
+        // A sanitized build reports its findings on standard error.
+        EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
         EXPECT_EQ(1, r.exitStatus) << r.err;
         const int port = team[i].name == "coach" ? server.onlineCoachPort() : server.playerPort();
         EXPECT_NE(std::string::npos,
@@ -185,6 +187,8 @@ TEST_F(RealServer, AShortMatchOfTheWholeTeam)
         SCOPED_TRACE(team[i].name);
         EXPECT_FALSE(r.timedOut) << r.out << r.err;
         EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
+        // A sanitized build reports its findings on standard error.
+        EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
         EXPECT_EQ(0, r.exitStatus) << r.err;
     }
 
