@@ -166,8 +166,8 @@ TEST_F(RealServer, EveryMemberEndsWhenTheServerDies)
 }
 
 // Two short halves of the whole team against nobody: one body command per
-// player and cycle, no command the server refuses, and everyone leaves at
-// the end of the match.
+// player and cycle (counted from the server's text log), no command the
+// server refuses, and everyone leaves at the end of the match.
 TEST_F(RealServer, AShortMatchOfTheWholeTeam)
 {
     SimServer::Options options;
@@ -190,6 +190,9 @@ TEST_F(RealServer, AShortMatchOfTheWholeTeam)
         // A sanitized build reports its findings on standard error.
         EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
         EXPECT_EQ(0, r.exitStatus) << r.err;
+        // The server's replies are not in its text log; the agent writes
+        // every error reply it gets to standard output.
+        EXPECT_EQ(std::string::npos, r.out.find("(error")) << r.out;
     }
 
     const std::vector<SimServer::Record> log = server.log();
@@ -198,7 +201,6 @@ TEST_F(RealServer, AShortMatchOfTheWholeTeam)
     bool over = false;
     for (const SimServer::Record& r : log) {
         over = over || r.text == "(referee time_over)";
-        EXPECT_EQ(std::string::npos, r.text.find("(error")) << r.sender << ": " << r.text;
         if (r.sender.empty())
             continue;
         const int body = bodyCommands(r.text);

@@ -18,7 +18,8 @@ class SimServer {
 public:
     // One line of the text log "match.rcl": "CYCLE,STOPPAGE<TAB>Recv
     // TEAM_UNUM: COMMANDS" for what a client sent, or the referee's
-    // "CYCLE,STOPPAGE<TAB>(referee MODE)".
+    // "CYCLE,STOPPAGE<TAB>(referee MODE)". What the server sent the clients
+    // (its error replies included) is not in it.
     struct Record {
         int cycle = 0;
         int stoppage = 0;
