@@ -89,9 +89,12 @@ bool isDecimal(const char* text, bool integer)
 double numericArgument(char letter, const char* text)
 {
     const NumericOption* option = nullptr;
-    for (const NumericOption& o : NUMERIC_OPTIONS)
-        if (o.letter == letter)
+    for (const NumericOption& o : NUMERIC_OPTIONS) {
+        if (o.letter == letter) {
             option = &o;
+            break;
+        }
+    }
 
     bool valid = option != nullptr && isDecimal(text, option->integer);
     double value = 0;
@@ -100,7 +103,10 @@ double numericArgument(char letter, const char* text)
         errno = 0;
         value = option->integer ? static_cast<double>(std::strtol(text, &end, 10))
                                 : std::strtod(text, &end);
-        valid = *end == '\0' && errno != ERANGE && value >= option->min && value <= option->max;
+        // A real number too small to tell from zero is zero; one too large
+        // is out of bounds anyway.
+        const bool overflow = option->integer && errno == ERANGE;
+        valid = *end == '\0' && !overflow && value >= option->min && value <= option->max;
     }
     if (!valid) {
         std::cerr << "Fatal: Invalid value \"" << text << "\" for -" << letter << ": expected "

@@ -189,7 +189,7 @@ TEST_P(Startup, BadNumericOptionsAreFatal)
     // The limits themselves and the other written forms of a number pass.
     for (std::vector<std::string> args :
          {std::vector<std::string>{"-p", "1", "-r", "1", "-b", "-7", "-x", "-52.5", "-y", "+3e1"},
-          {"-p", "65535", "-r", "11", "-b", "+0", "-x", ".5", "-y", "-3e38"}}) {
+          {"-p", "65535", "-r", "11", "-b", "+0", "-x", "1e-400", "-y", "-3e38"}}) {
         for (const char* more : {"-f", "433", "-s", NOWHERE.c_str()})
             args.push_back(more);
         ProcessResult r = run(args);
