@@ -3,6 +3,7 @@
 // whole team, read back from the server's text log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -123,14 +124,27 @@ TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
     std::map<std::string, std::vector<std::string>> sent;
     for (const SimServer::Record& r : server.log())
         sent[r.sender].push_back(r.text);
+    // The registration and the follow-ups reached the server first, and the
+    // start move after them; what else the members sent is not this test's.
     const std::string team = kTeam;
-    EXPECT_EQ(
-        (std::vector<std::string>{"(init Alpha (version 9.000000 ) (goalie))", "(clang (ver 8 8))",
-                                  "(ear (off opp))", "(move -50.00 0.00)"}),
-        sent[team + "_1"]);
-    EXPECT_EQ("(move -32.00 24.00)", sent[team + "_2"].back());
-    EXPECT_EQ("(move -32.00 -24.00)", sent[team + "_3"].back());
-    ASSERT_FALSE(sent[team + "_Coach"].empty());
+    const struct {
+        std::string sender;
+        std::string registration;
+        std::string move;
+    } members[] = {
+        {team + "_1", "(init Alpha (version 9.000000 ) (goalie))", "(move -50.00 0.00)"},
+        {team + "_2", "(init Alpha (version 9.000000 ))", "(move -32.00 24.00)"},
+        {team + "_3", "(init Alpha (version 9.000000 ))", "(move -32.00 -24.00)"},
+    };
+    for (const auto& m : members) {
+        const std::vector<std::string>& texts = sent[m.sender];
+        const std::vector<std::string> start = {m.registration, "(clang (ver 8 8))",
+                                                "(ear (off opp))"};
+        ASSERT_GT(texts.size(), start.size()) << m.sender;
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), texts.begin())) << m.sender;
+        EXPECT_NE(texts.end(), std::find(texts.begin() + 3, texts.end(), m.move)) << m.sender;
+    }
+    ASSERT_GE(sent[team + "_Coach"].size(), 2u);
     EXPECT_EQ("(eye on)", sent[team + "_Coach"][1]);
 }
 
