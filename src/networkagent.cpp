@@ -56,21 +56,18 @@ String NetworkAgent::_registration() const
     int reconnect = params->reconnect;
     checkReconnectNumber(reconnect);
 
-    char buffer[64];
     String msg;
     if (reconnect == -1) {
         msg = "(init ";
         msg += team;
-        std::snprintf(buffer, sizeof buffer, " (version %f )", PROTOCOL_VERSION);
-        msg += String(buffer);
+        msg += formatText(" (version %f )", PROTOCOL_VERSION);
         if (params->goalie)
             msg += String(" (goalie)");
         msg += String(")");
     } else {
         msg = "(reconnect ";
         msg += team;
-        std::snprintf(buffer, sizeof buffer, " %d)", reconnect);
-        msg += String(buffer);
+        msg += formatText(" %d)", reconnect);
     }
     return msg;
 }
@@ -99,7 +96,14 @@ int NetworkAgent::initPlayer(String host, int port, char& side, int& unum, Strin
     std::printf("Waiting on for initialisation message");
     std::fflush(stdout);
     String reply;
-    while (sock.receiveMessage(&reply) <= 0) {
+    int received;
+    while ((received = sock.receiveMessage(&reply)) <= 0) {
+        if (received == Socket::SILENT) {
+            std::printf("\n");
+            std::fflush(stdout);
+            sock.reportLostServer();
+            return -1;
+        }
         std::printf(".");
         std::fflush(stdout);
     }

@@ -21,7 +21,8 @@ public:
     NetworkAgent& operator=(const NetworkAgent&) = delete;
 
     // Connect to host and port, register and send the follow-up requests;
-    // 1 on success, -1 after writing what failed.
+    // 1 on success, -1 after writing what failed (a server that has not
+    // answered within the socket's silence limit included).
     virtual int initPlayer(String host, int port, char& side, int& unum, String& playMode);
 
     // Read the server's reply to the registration; 1 when it was understood

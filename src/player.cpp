@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,7 @@
 #include "taskorientedagent.h"
 #include "networkagent.h"
 #include "socket.h"
+#include "stringutils.h"
 #include "tvkconfig.h"
 
 namespace {
@@ -40,9 +45,75 @@ void printUsage()
               << "\n";
 }
 
-int decimal(const char* text)
+// What each numeric option must be. A bad value ends the run: a player that
+// silently took "-p 70000" as some other port would wait for a server that
+// is not there.
+struct NumericOption {
+    char letter;
+    bool integer;
+    double min;
+    double max;
+    const char* expected;
+};
+
+const NumericOption NUMERIC_OPTIONS[] = {
+    {'p', true, 1, 65535, "a port number from 1 to 65535"},
+    {'r', true, 1, 11, "a uniform number from 1 to 11"},
+    {'b', true, INT_MIN, INT_MAX, "a whole number"},
+    {'x', false, -FLT_MAX, FLT_MAX, "a finite number"},
+    {'y', false, -FLT_MAX, FLT_MAX, "a finite number"},
+};
+
+// The whole text is a decimal number: an optional sign and digits, and for a
+// real number also a point and an exponent. Blanks, hexadecimal and textual
+// numbers (inf, nan) are not.
+bool isDecimal(const char* text, bool integer)
 {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        p++;
+    if (!std::isdigit(static_cast<unsigned char>(*p)) && !(*p == '.' && !integer))
+        return false;
+    for (; *p != '\0'; p++) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            continue;
+        if (!integer && std::strchr(".eE+-", *p) != nullptr)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// The option's argument as a number within its bounds; ends the process
+// with status 1 after a one-line message when it is not.
+double numericArgument(char letter, const char* text)
+{
+    const NumericOption* option = nullptr;
+    for (const NumericOption& o : NUMERIC_OPTIONS) {
+        if (o.letter == letter) {
+            option = &o;
+            break;
+        }
+    }
+
+    bool valid = option != nullptr && isDecimal(text, option->integer);
+    double value = 0;
+    if (valid) {
+        char* end = nullptr;
+        errno = 0;
+        value = option->integer ? static_cast<double>(std::strtol(text, &end, 10))
+                                : std::strtod(text, &end);
+        // A real number too small to tell from zero is zero; one too large
+        // is out of bounds anyway.
+        const bool overflow = option->integer && errno == ERANGE;
+        valid = *end == '\0' && !overflow && value >= option->min && value <= option->max;
+    }
+    if (!valid) {
+        std::cerr << "Fatal: Invalid value \"" << text << "\" for -" << letter << ": expected "
+                  << (option != nullptr ? option->expected : "a number") << "." << std::endl;
+        std::exit(1);
+    }
+    return value;
 }
 
 // The longest directory text whose every formation path still fits.
@@ -131,22 +202,22 @@ int main(int argc, char** argv)
                 params.serverHost = optarg;
                 break;
             case 'p':
-                params.serverPort = decimal(optarg);
+                params.serverPort = static_cast<int>(numericArgument('p', optarg));
                 break;
             case 'n':
                 params.teamName = optarg;
                 break;
             case 'r':
-                params.reconnect = decimal(optarg);
+                params.reconnect = static_cast<int>(numericArgument('r', optarg));
                 break;
             case 'b':
-                params.behaviour = decimal(optarg);
+                params.behaviour = static_cast<int>(numericArgument('b', optarg));
                 break;
             case 'x':
-                params.startX = static_cast<float>(std::atof(optarg));
+                params.startX = static_cast<float>(numericArgument('x', optarg));
                 break;
             case 'y':
-                params.startY = static_cast<float>(std::atof(optarg));
+                params.startY = static_cast<float>(numericArgument('y', optarg));
                 break;
             case 'f':
                 formation = optarg;
@@ -211,9 +282,7 @@ int main(int argc, char** argv)
     // The receiving thread is not running yet, so the queue needs no lock.
     if (params.formationPosition >= 1 && params.formationPosition <= 16) {
         const Point& start = params.startPos[params.formationPosition - 1];
-        char move[64];
-        std::snprintf(move, sizeof move, "(move %.2f %.2f)", start.x, start.y);
-        agent.mainQueue().insertAtBack(String(move));
+        agent.mainQueue().insertAtBack(formatCommand("(move %.2f %.2f)", start.x, start.y));
     }
 
     agent.startLoops();

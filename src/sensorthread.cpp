@@ -7,7 +7,7 @@ Sensor::~Sensor()
 {
 }
 
-CycleCondition::CycleCondition() : Conditional(), _signalled(0), _consumed(0)
+CycleCondition::CycleCondition() : Conditional(), _signalled(0), _waiters(0)
 {
 }
 
@@ -22,12 +22,21 @@ void CycleCondition::signalBody()
 bool CycleCondition::waitForBody()
 {
     pthread_mutex_lock(&mutex);
-    if (_signalled == _consumed)
-        pthread_cond_wait(&cond, &mutex);
-    bool fresh = _signalled != _consumed;
-    _consumed = _signalled;
+    const unsigned long before = _signalled;
+    _waiters++;
+    pthread_cond_wait(&cond, &mutex);
+    _waiters--;
+    bool fresh = _signalled != before;
     pthread_mutex_unlock(&mutex);
     return fresh;
+}
+
+int CycleCondition::waiters()
+{
+    pthread_mutex_lock(&mutex);
+    int count = _waiters;
+    pthread_mutex_unlock(&mutex);
+    return count;
 }
 
 unsigned long CycleCondition::signalCount()
@@ -64,7 +73,14 @@ int SensorThread::threadLoop(ThreadClass*)
 void SensorThread::receiveOnce()
 {
     String msg;
-    if (_socket->receiveMessage(&msg) < 0) {
+    int received = _socket->receiveMessage(&msg);
+    if (received == Socket::SILENT) {
+        // The server has stopped or died; leave like any failed receive.
+        _socket->reportLostServer();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    if (received < 0) {
         // A deaf agent would run on for ever. The dispatch loop may be busy
         // in the other thread, so leave without running static destructors.
         std::fputs("Receiving from the server failed; exiting.\n", stderr);

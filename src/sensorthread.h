@@ -37,16 +37,20 @@ public:
 
     // Count one body report and wake the waiter, under the mutex.
     void signalBody();
-    // Wait on the condition unless a body report has been signalled since the
-    // last call, then take every report signalled so far. Answers false when
-    // the wait ended without one (a spurious wake-up).
+    // Wait on the condition for a body report signalled after the call began.
+    // A report signalled while nobody waited is not kept: the loop was then
+    // still busy with the command of that cycle, and the server takes one
+    // body command per cycle. Answers false when the wait ended without a
+    // new report (a spurious wake-up).
     bool waitForBody();
     // Body reports signalled so far.
     unsigned long signalCount();
+    // Threads waiting in waitForBody now.
+    int waiters();
 
 private:
     unsigned long _signalled;
-    unsigned long _consumed;
+    int _waiters;
 };
 
 // The receiving thread: takes in every datagram, parses hear messages and
@@ -67,7 +71,8 @@ public:
     void waitForSensorLoop();
 
     // One turn of the loop: receive a datagram, route it, then parse what is
-    // held if nothing more is waiting. A failed receive ends the process.
+    // held if nothing more is waiting. A failed receive, or a server silent
+    // past the socket's limit, ends the process with status 1.
     void receiveOnce();
     // Route one datagram: parse it now or hold it.
     void route(const String& msg);

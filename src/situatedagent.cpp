@@ -9,6 +9,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "stringutils.h"
 #include "tokenizer.h"
 #include "tvkconfig.h"
 
@@ -559,7 +560,5 @@ void SituatedAgent::setEnemyParam(int row)
 
 void SituatedAgent::_sendChangePlayerType(long unum, int type)
 {
-    char command[64];
-    std::snprintf(command, sizeof command, "(change_player_type %ld %d)", unum, type);
-    sock.sendMessage(command);
+    sock.sendMessage(formatText("(change_player_type %ld %d)", unum, type));
 }

@@ -7,9 +7,23 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
-Socket::Socket() : _sendMutex(), _fd(-1), _server()
+namespace {
+
+long long monotonicMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+Socket::Socket()
+    : _sendMutex(), _fd(-1), _server(), _fixed(false), _host(), _port(0),
+      _silenceLimitMs(SILENCE_LIMIT_MS), _lastHeardMs(0)
 {
 }
 
@@ -68,6 +82,10 @@ int Socket::initConnection(String host, int port)
     _server.sin_family = AF_INET;
     _server.sin_addr = address;
     _server.sin_port = htons(static_cast<uint16_t>(port));
+    _fixed = false;
+    _host = host;
+    _port = port;
+    _lastHeardMs = monotonicMs();
     return 1;
 }
 
@@ -85,31 +103,47 @@ int Socket::sendMessage(String text)
 
 int Socket::receiveMessage(String* out)
 {
+    if (_fd < 0)
+        return -1;
     char buffer[RECEIVE_BUFFER_SIZE + 1];
     for (;;) {
+        const long long left = _lastHeardMs + _silenceLimitMs - monotonicMs();
+        if (left <= 0)
+            return SILENT;
+        pollfd entry = {_fd, POLLIN, 0};
+        int ready = poll(&entry, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            return -1;
+        if (ready <= 0)
+            continue;
+
         sockaddr_in from;
         socklen_t fromLength = sizeof(from);
-        ssize_t n = recvfrom(_fd, buffer, RECEIVE_BUFFER_SIZE, 0,
+        ssize_t n = recvfrom(_fd, buffer, RECEIVE_BUFFER_SIZE, MSG_DONTWAIT,
                              reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
-            if (errno == EINTR)
+            // ECONNREFUSED: the server's port has closed, which is silence
+            // too; the limit decides when to give up.
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK
+                || errno == ECONNREFUSED)
                 continue;
-            if (errno == EAGAIN || errno == ENOTSOCK) {
+            if (errno == ENOTSOCK) {
                 std::fputs("didn't get anything from the socket...\n", stdout);
                 std::fflush(stdout);
             }
             return -1;
         }
-
-        // Only the server's host may redirect us; anything else is not ours.
-        if (fromLength < sizeof(from) || from.sin_family != AF_INET
-            || from.sin_addr.s_addr != _server.sin_addr.s_addr)
+        if (fromLength < sizeof(from) || from.sin_family != AF_INET)
             continue;
 
-        {
-            ScopedLock lock(_sendMutex);
-            _server.sin_port = from.sin_port;
+        if (_fixed) {
+            if (!_fromServer(from))
+                continue;
+        } else if (n > 0) {
+            _fixServer(from);
         }
+        if (_fixed)
+            _lastHeardMs = monotonicMs();
         buffer[n] = '\0';
         *out = buffer;
         return static_cast<int>(n);
@@ -120,11 +154,60 @@ int Socket::Poll()
 {
     if (_fd < 0)
         return -1;
-    pollfd entry;
-    entry.fd = _fd;
-    entry.events = POLLIN;
-    entry.revents = 0;
-    return poll(&entry, 1, 0);
+    for (;;) {
+        pollfd entry = {_fd, POLLIN, 0};
+        int ready = poll(&entry, 1, 0);
+        if (ready <= 0 || !_fixed)
+            return ready;
+        char byte;
+        sockaddr_in from;
+        socklen_t fromLength = sizeof(from);
+        ssize_t n = recvfrom(_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED
+                || errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (fromLength >= sizeof(from) && from.sin_family == AF_INET && _fromServer(from))
+            return 1;
+        // A stranger's datagram that came before the socket was connected.
+        recv(_fd, &byte, 1, MSG_DONTWAIT);
+    }
+}
+
+bool Socket::_fromServer(const sockaddr_in& from) const
+{
+    return from.sin_addr.s_addr == _server.sin_addr.s_addr && from.sin_port == _server.sin_port;
+}
+
+void Socket::_fixServer(const sockaddr_in& from)
+{
+    ScopedLock lock(_sendMutex);
+    _server.sin_addr = from.sin_addr;
+    _server.sin_port = from.sin_port;
+    _fixed = true;
+    // The kernel now drops every datagram from anywhere else.
+    connect(_fd, reinterpret_cast<const sockaddr*>(&_server), sizeof(_server));
+}
+
+void Socket::reportLostServer() const
+{
+    std::fprintf(stderr, "No message from the server at %s port %d for %g seconds; giving up.\n",
+                 _host.c_str(), _port, _silenceLimitMs / 1000.0);
+    std::fflush(stderr);
+}
+
+void Socket::setSilenceLimit(int milliseconds)
+{
+    _silenceLimitMs = milliseconds;
+}
+
+bool Socket::serverFixed() const
+{
+    ScopedLock lock(_sendMutex);
+    return _fixed;
 }
 
 void Socket::closeConnection()

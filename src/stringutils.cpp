@@ -1,7 +1,10 @@
 #include "stringutils.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -80,4 +83,34 @@ int matchBrackets(const String& s, int i)
 std::ostream& operator<<(std::ostream& os, const String& s)
 {
     return os << s.c_str();
+}
+
+String formatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    String text;
+    if (length >= 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
+        text = buffer.data();
+    }
+    va_end(again);
+    return text;
+}
+
+// These two exist so that a whole number passed for a %f is converted, not
+// misread.
+String formatCommand(const char* format, double a)
+{
+    return formatText(format, a);
+}
+
+String formatCommand(const char* format, double a, double b)
+{
+    return formatText(format, a, b);
 }

@@ -25,4 +25,12 @@ int matchBrackets(const String& s, int i);
 
 std::ostream& operator<<(std::ostream& os, const String& s);
 
+// A text formatted with printf's rules into a buffer as large as the text
+// needs: no value, however large, can overflow or cut it.
+String formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A command text with one or two numbers, formatted the same way.
+String formatCommand(const char* format, double a);
+String formatCommand(const char* format, double a, double b);
+
 #endif

@@ -19,28 +19,7 @@ const double BALL_TRAVEL_2 = 1.94f;    // 1 + 0.94
 const double BALL_TRAVEL_3 = 2.8236f;  // 1 + 0.94 + 0.94^2
 const double INVERSE_OF_0_6 = static_cast<float>(1.0 / 0.6);
 
-template <typename... Numbers>
-String formatted(const char* format, Numbers... numbers)
-{
-    int length = std::snprintf(nullptr, 0, format, numbers...);
-    if (length < 0)
-        return String();
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, numbers...);
-    return String(buffer.data());
-}
-
 }  // namespace
-
-String formatCommand(const char* format, double a)
-{
-    return formatted(format, a);
-}
-
-String formatCommand(const char* format, double a, double b)
-{
-    return formatted(format, a, b);
-}
 
 int TropisticAgent::prev_time = 0;
 

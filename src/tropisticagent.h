@@ -6,11 +6,7 @@
 #include "envobj.h"
 #include "newstring.h"
 #include "player.h"
-
-// A command text with one or two numbers, formatted into a buffer as large as
-// the text needs: no number, however large, can overflow it.
-String formatCommand(const char* format, double a);
-String formatCommand(const char* format, double a, double b);
+#include "stringutils.h"
 
 // The fourth agent layer: reactions to single perceptions while a visual
 // message is parsed, before any deliberation. The goalie catches a ball that

@@ -257,6 +257,9 @@ TEST_F(HystereticTest, TheDispatchLoopRecordsWhatItSendsUnderTheAgentMutex)
         agent.mainQueue().removeAll();
         agent.mainQueue().insertAtBack(("(dash " + std::to_string(10 * i) + ".00)").c_str());
         agent.mainQueue().mutex.unlock();
+        // A report given while the loop is not yet waiting wakes nothing.
+        for (int waited = 0; agent.cycle().waiters() == 0 && waited < 5000; waited++)
+            std::this_thread::sleep_for(Millis(1));
         link.server.at(Millis(0), ScriptedServer::bodyReport(i));
         agent.receiver().receiveOnce();
         // Wait for this cycle's command before the next plan replaces it.

@@ -39,6 +39,7 @@ class ChaserAgent : public TropisticAgent {
 public:
     using TropisticAgent::TropisticAgent;
     SensorThread& receiver() { return sensorThread; }
+    CycleCondition& cycle() { return newCycle; }
 };
 
 // Everything the agent sent before the marker it sends now.
@@ -117,12 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The chaser's plan, one command per cycle ----------------------------------
 
-// One turn of the dispatch loop on a thread of its own.
+// One turn of the dispatch loop on a thread of its own, waiting for a body
+// report once the constructor is done (a report given earlier wakes nothing).
 class Dispatcher {
 public:
-    explicit Dispatcher(SituatedAgent& agent)
-        : _thread([&agent] { agent.dispatchOnce(); })
+    explicit Dispatcher(ChaserAgent& agent) : _thread([&agent] { agent.dispatchOnce(); })
     {
+        for (int waited = 0; agent.cycle().waiters() == 0 && waited < 5000; waited++)
+            std::this_thread::sleep_for(Millis(1));
     }
     ~Dispatcher() { _thread.join(); }
 

@@ -3,7 +3,10 @@
 // body reports, and the handshake failures that end the process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -273,6 +276,116 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
 
 INSTANTIATE_TEST_SUITE_P(Programs, DispatchPacingTest, ::testing::ValuesIn(kPrograms), programName);
 
+// --- A server that answers from another address ------------------------------------
+
+// The server's reply, from an address the player was not given, fixes where
+// every later command goes.
+TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
+    ScriptedServer server("127.0.0.2");
+    ASSERT_TRUE(server.ok());
+    server.setParameters(ScriptedServer::parameterMessages());
+    server.bodyReports(Millis(300), 20);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(GetParam().path, serverArgs(server, {"-f", "433"}), SOURCE_DIR));
+    ASSERT_TRUE(server.waitFor(
+        [&] {
+            std::vector<Datagram> got = server.received();
+            return find(got, isQueuedCommand) != nullptr;
+        },
+        kWait))
+        << child.stdoutText() << child.stderrText();
+    std::vector<Datagram> got = server.received();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(server.port(), got[0].port);
+    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(server.replyPort(), got[i].port) << got[i].text;
+    EXPECT_EQ("(move -32.00 24.00)", find(got, isQueuedCommand)->text);
+    EXPECT_TRUE(child.running());
+}
+
+// --- A start point of any size ---------------------------------------------------
+
+// -3e38 is a number the formation file may hold; the start move carries all
+// of its digits.
+TEST_P(DispatchPacingTest, TheStartMoveCarriesAStartPointOfAnySize) {
+    TempDir dir;
+    for (const char* name : {"attack_home.dat", "attack_zone.dat", "defense_home.dat", "defense_zone.dat",
+                             "players.dat"}) {
+        std::ifstream in(std::string(SOURCE_DIR "/433/") + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        dir.write(std::string("433/") + name, text.str());
+    }
+    std::string points;
+    for (int i = 0; i < 16; ++i) points += "-3e38 3e38\n";
+    dir.write("433/start_pos.dat", points);
+    dir.write("cm_tvk.conf", "");
+
+    ASSERT_TRUE(_server.ok());
+    _server.bodyReports(Millis(300), 20);
+    ASSERT_TRUE(_child.start(GetParam().path, serverArgs(_server, {"-f", "433"}), dir.path()));
+    ASSERT_TRUE(waitForQueuedCommand()) << transcript();
+    const std::string move = find(_server.received(), isQueuedCommand)->text;
+    double x = 0;
+    double y = 0;
+    char end = 0;
+    ASSERT_EQ(3, std::sscanf(move.c_str(), "(move %lf %lf%c", &x, &y, &end)) << move;
+    EXPECT_DOUBLE_EQ(-3e38f, x) << move;
+    EXPECT_DOUBLE_EQ(3e38f, y) << move;
+    EXPECT_EQ(')', end) << move;
+    EXPECT_EQ(')', move.back()) << move;
+}
+
+// --- A server that stops answering -------------------------------------------------
+
+struct SilenceCase {
+    const char* name;
+    std::vector<std::string> role;
+    const char* reply;  // empty: no reply at all
+    int messages;       // sent every 100 ms after the reply, then silence
+};
+
+const SilenceCase kSilences[] = {
+    {"PlayerWithoutReply", {"-f", "433"}, "", 0},
+    {"PlayerAfterBodyReports", {"-f", "433"}, "(init l 2 before_kick_off)", 10},
+    {"CoachAfterReply", {"-c"}, "(init l ok)", 5},
+};
+
+void PrintTo(const SilenceCase& silence, std::ostream* os) { *os << silence.name; }
+
+class LostServerTest : public ServerLinkFixture,
+                       public ::testing::TestWithParam<std::tuple<Program, SilenceCase>> {};
+
+TEST_P(LostServerTest, EndsWithStatusOneAndSaysSoAfterTenSecondsOfSilence) {
+    const Program& program = std::get<0>(GetParam());
+    const SilenceCase& silence = std::get<1>(GetParam());
+    ASSERT_TRUE(_server.ok());
+    _server.setReply(silence.reply);
+    _server.bodyReports(Millis(100), silence.messages);
+    const ScriptedServer::Clock::time_point start = ScriptedServer::Clock::now();
+    ASSERT_TRUE(startAgent(program.path, silence.role));
+
+    ProcessResult result = _child.finish(40.0);
+    const auto took = ScriptedServer::Clock::now() - start;
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << result.out << result.err;
+    EXPECT_TRUE(result.exited) << "signal " << result.termSignal;
+    EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
+    const std::string line = "No message from the server at 127.0.0.1 port " + std::to_string(_server.port()) +
+                             " for 10 seconds; giving up.\n";
+    EXPECT_NE(std::string::npos, result.err.find(line)) << result.err;
+    // Ten seconds after the last message, not at the first quiet moment.
+    EXPECT_GE(took, Millis(9000 + 100 * silence.messages));
+    EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
+}
+
+std::string silenceName(const ::testing::TestParamInfo<std::tuple<Program, SilenceCase>>& info) {
+    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LostServerTest,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kSilences)),
+                         silenceName);
+
 // --- Handshakes that fail -------------------------------------------------------
 
 struct FailureCase {
@@ -293,8 +406,6 @@ const FailureCase kFailures[] = {
     {"UniformNumberZero", {"-f", "433"}, "(init l 0 before_kick_off)", "Error invalid player number: 0"},
     {"UniformNumberTwelve", {"-f", "433"}, "(init l 12 before_kick_off)", "Error invalid player number: 12"},
     {"NegativeUniformNumber", {"-f", "433"}, "(init l -1 before_kick_off)", "Error invalid player number: -1"},
-    {"ReconnectNumberTwelve", {"-f", "433", "-r", "12"}, "(reconnect l before_kick_off)",
-     "Error invalid player number: 12"},
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* os) { *os << failure.name; }
@@ -349,8 +460,8 @@ TEST_P(ReconnectNumberTest, IsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
-    EXPECT_NE(std::string::npos, result.out.find("Invalid uniform number: " + number + "\n"))
-        << result.out << result.err;
+    EXPECT_EQ("Fatal: Invalid value \"" + number + "\" for -r: expected a uniform number from 1 to 11.\n",
+              result.err);
     EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
     EXPECT_FALSE(_server.waitFor([&] { return !_server.received().empty(); }, Millis(200)));
 }
@@ -362,7 +473,7 @@ std::string reconnectName(const ::testing::TestParamInfo<std::tuple<Program, con
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReconnectNumberTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("0", "-2", "-40")),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("0", "-2", "-40", "12")),
                          reconnectName);
 
 }  // namespace

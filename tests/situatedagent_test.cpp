@@ -258,7 +258,6 @@ TEST(SensorThreadTest, RunsOnItsOwnThreadAndSignalsEachBodyReport)
 
     peer.send(socket.localPort(), "(sense_body 1)");
     peer.send(socket.localPort(), "(see 1)");
-    EXPECT_TRUE(cycle.waitForBody() || cycle.waitForBody());
     ASSERT_TRUE(eventually([&] { return sensor.texts().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"(sense_body 1)", "(see 1)"}), sensor.texts());
     EXPECT_EQ(1u, sensor.signals()[0]);
@@ -283,6 +282,24 @@ TEST(SensorThreadDeathTest, AFailedReceiveEndsTheProcess)
             receiver.receiveOnce();  // the socket was never opened
         },
         ::testing::ExitedWithCode(1), "Receiving from the server failed");
+}
+
+TEST(SensorThreadDeathTest, ASilentServerEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Nothing is sent, so no server is needed at that port.
+    EXPECT_EXIT(
+        {
+            Socket socket;
+            socket.initConnection("127.0.0.1", 6000);
+            socket.setSilenceLimit(200);
+            CycleCondition cycle;
+            RecordingSensor sensor(&cycle);
+            SensorThread receiver(&sensor, &socket, &cycle);
+            receiver.receiveOnce();
+        },
+        ::testing::ExitedWithCode(1),
+        "^No message from the server at 127.0.0.1 port 6000 for 0.2 seconds; giving up.\n$");
 }
 
 // ---------------------------------------------------------------------------
@@ -534,15 +551,17 @@ protected:
     }
 };
 
-// One turn of the dispatch loop on a thread of its own.
+// One turn of the dispatch loop on a thread of its own, waiting for a body
+// report once the constructor is done.
 class Dispatcher {
 public:
-    explicit Dispatcher(SituatedAgent& agent)
+    explicit Dispatcher(RecordingAgent& agent)
         : _thread([this, &agent] {
               dispatched = agent.dispatchOnce();
               done = true;
           })
     {
+        EXPECT_TRUE(eventually([&] { return agent.cycle().waiters() == 1; }));
     }
     ~Dispatcher() { join(); }
     void join()
@@ -595,9 +614,10 @@ TEST_F(DispatchTest, OneCommandPerBodyReport)
     EXPECT_STREQ("(dash 60.00)", agent.peekCommand().c_str());
 }
 
-// Reports that came while the loop was busy elsewhere wake it once, not once
-// each: the server takes one command per cycle.
-TEST_F(DispatchTest, ReportsTakenInTogetherDispatchOnce)
+// Reports that came while the loop was busy elsewhere (sleeping, sending)
+// wake nothing: the loop sent that cycle's command already, and the server
+// takes one body command per cycle.
+TEST_F(DispatchTest, ReportsWhileTheLoopIsBusyWakeNothing)
 {
     agent.insertCommand("(dash 10.00)");
     agent.insertCommand("(dash 20.00)");
@@ -605,15 +625,15 @@ TEST_F(DispatchTest, ReportsTakenInTogetherDispatchOnce)
     receive(ScriptedServer::bodyReport(2));
     EXPECT_EQ(2u, agent.cycle().signalCount());
 
-    EXPECT_TRUE(agent.dispatchOnce());
     Dispatcher dispatcher(agent);
     std::this_thread::sleep_for(Millis(250));
     EXPECT_FALSE(dispatcher.done);
-    EXPECT_EQ(std::vector<std::string>{"(dash 10.00)"}, agent.sentCommands());
+    EXPECT_TRUE(agent.sentCommands().empty());
 
     receive(ScriptedServer::bodyReport(3));
     dispatcher.join();
-    EXPECT_EQ((std::vector<std::string>{"(dash 10.00)", "(dash 20.00)"}), agent.sentCommands());
+    EXPECT_TRUE(dispatcher.dispatched);
+    EXPECT_EQ(std::vector<std::string>{"(dash 10.00)"}, agent.sentCommands());
 }
 
 TEST_F(DispatchTest, ASpuriousWakeUpDispatchesNothing)

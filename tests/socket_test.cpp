@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -151,69 +152,174 @@ TEST_F(SocketTest, EmptyTextIsNotSent)
     EXPECT_TRUE(server.quiet());
 }
 
-TEST_F(SocketTest, ReplyFromTheServerHostMovesTheServerPort)
+TEST_F(SocketTest, TheReplyFixesTheServerAddressAndPort)
 {
-    UdpPeer clientPort;  // the port the server opens for this client
-    ASSERT_TRUE(clientPort.ok());
-    ASSERT_EQ(1, link.sendMessage("(init Alpha (version 9))"));
-    std::string got;
-    ASSERT_TRUE(server.receive(&got));
+    // The server answers from a port of its own, here also from another of
+    // its local addresses.
+    for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(address);
+        Socket link;
+        ASSERT_EQ(1, link.initConnection("127.0.0.1", server.port()));
+        UdpPeer clientPort(address);
+        ASSERT_TRUE(clientPort.ok());
+        ASSERT_EQ(1, link.sendMessage("(init Alpha (version 9))"));
+        std::string got;
+        ASSERT_TRUE(server.receive(&got));
+        EXPECT_FALSE(link.serverFixed());
 
-    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 before_kick_off)")));
-    ASSERT_TRUE(datagramWaiting(link));
-    String text("old");
-    EXPECT_EQ(27, link.receiveMessage(&text));
-    EXPECT_STREQ("(init l 2 before_kick_off)", text.c_str());
-    EXPECT_EQ(clientPort.port(), link.serverPort());
+        ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 before_kick_off)")));
+        ASSERT_TRUE(datagramWaiting(link));
+        String text("old");
+        EXPECT_EQ(27, link.receiveMessage(&text));
+        EXPECT_STREQ("(init l 2 before_kick_off)", text.c_str());
+        EXPECT_TRUE(link.serverFixed());
+        EXPECT_EQ(clientPort.port(), link.serverPort());
 
-    ASSERT_EQ(1, link.sendMessage("(move -10.00 0.00)"));
-    ASSERT_TRUE(clientPort.receive(&got));
-    EXPECT_EQ(withNul("(move -10.00 0.00)"), got);
-    EXPECT_TRUE(server.quiet());
+        ASSERT_EQ(1, link.sendMessage("(move -10.00 0.00)"));
+        ASSERT_TRUE(clientPort.receive(&got));
+        EXPECT_EQ(withNul("(move -10.00 0.00)"), got);
+        EXPECT_TRUE(server.quiet());
+    }
 }
 
-TEST_F(SocketTest, DatagramFromAnotherAddressIsDropped)
+TEST_F(SocketTest, AnEmptyDatagramIsNoReply)
 {
     UdpPeer stranger("127.0.0.2");
-    ASSERT_TRUE(stranger.ok());
     UdpPeer clientPort;
-    ASSERT_TRUE(clientPort.ok());
-
-    ASSERT_TRUE(stranger.sendTo(link.localPort(), withNul("(see 0 ((b) 1 0))")));
-    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(sense_body 0)")));
+    ASSERT_TRUE(stranger.ok() && clientPort.ok());
+    ASSERT_TRUE(stranger.sendTo(link.localPort(), ""));
     ASSERT_TRUE(datagramWaiting(link));
+    String text("old");
+    EXPECT_EQ(0, link.receiveMessage(&text));
+    EXPECT_STREQ("", text.c_str());
+    EXPECT_FALSE(link.serverFixed());
+    EXPECT_EQ(server.port(), link.serverPort());
 
-    // The stranger's datagram is passed over; the server's comes back.
-    String text;
-    EXPECT_EQ(15, link.receiveMessage(&text));
-    EXPECT_STREQ("(sense_body 0)", text.c_str());
+    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 play_on)")));
+    ASSERT_TRUE(datagramWaiting(link));
+    EXPECT_EQ(19, link.receiveMessage(&text));
     EXPECT_EQ(clientPort.port(), link.serverPort());
-    EXPECT_EQ(0, link.Poll());
-
-    ASSERT_EQ(1, link.sendMessage("(dash 100.00)"));
+    ASSERT_EQ(1, link.sendMessage("(dash 10.00)"));
     std::string got;
     ASSERT_TRUE(clientPort.receive(&got));
     EXPECT_TRUE(stranger.quiet());
 }
 
-TEST_F(SocketTest, StrangerAloneDoesNotMoveTheServerPort)
+// After the reply, a datagram from any other address or port, empty or not,
+// is neither read nor counted as waiting, and moves nothing.
+TEST_F(SocketTest, StrangersAfterTheReplyAreIgnored)
+{
+    struct Stranger {
+        const char* address;  // null: the server's well-known port itself
+        std::string bytes;
+    };
+    const Stranger strangers[] = {
+        {"127.0.0.2", withNul("(see 0 ((b) 1 0))")},
+        {"127.0.0.2", ""},
+        {"127.0.0.1", withNul("(hear 0 referee goal_l_1)")},
+        {"127.0.0.1", ""},
+        {nullptr, withNul("(sense_body 0)")},
+        {nullptr, ""},
+    };
+    UdpPeer clientPort;
+    ASSERT_TRUE(clientPort.ok());
+    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 before_kick_off)")));
+    ASSERT_TRUE(datagramWaiting(link));
+    String text;
+    ASSERT_EQ(27, link.receiveMessage(&text));
+
+    for (const Stranger& s : strangers) {
+        SCOPED_TRACE(std::string(s.address ? s.address : "well-known port") + " sends "
+                     + std::to_string(s.bytes.size()) + " bytes");
+        std::unique_ptr<UdpPeer> own(s.address ? new UdpPeer(s.address) : nullptr);
+        const UdpPeer& stranger = own ? *own : server;
+        ASSERT_TRUE(stranger.ok());
+        ASSERT_TRUE(stranger.sendTo(link.localPort(), s.bytes));
+        usleep(50000);
+        EXPECT_EQ(0, link.Poll());
+        EXPECT_EQ(clientPort.port(), link.serverPort());
+
+        ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(ok)")));
+        ASSERT_TRUE(datagramWaiting(link));
+        EXPECT_EQ(5, link.receiveMessage(&text));
+        EXPECT_STREQ("(ok)", text.c_str());
+        ASSERT_EQ(1, link.sendMessage("(turn 10.00)"));
+        std::string got;
+        ASSERT_TRUE(clientPort.receive(&got));
+        EXPECT_TRUE(stranger.quiet(50));
+    }
+}
+
+// Datagrams from others that were already waiting when the reply came are
+// passed over by the receive and dropped by the poll.
+TEST_F(SocketTest, StrangersQueuedBeforeTheReplyAreDropped)
 {
     UdpPeer stranger("127.0.0.2");
-    ASSERT_TRUE(stranger.ok());
-    ASSERT_TRUE(stranger.sendTo(link.localPort(), withNul("(hear 0 referee goal_l_1)")));
-    ASSERT_TRUE(datagramWaiting(link));
+    UdpPeer clientPort;
+    ASSERT_TRUE(stranger.ok() && clientPort.ok());
+    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 before_kick_off)")));
+    ASSERT_TRUE(stranger.sendTo(link.localPort(), withNul("(see 1)")));
+    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(sense_body 1)")));
+    ASSERT_TRUE(stranger.sendTo(link.localPort(), withNul("(see 2)")));
+    usleep(50000);
 
-    // The receive must go on waiting; let the server answer after a while.
-    std::thread answer([this] {
-        usleep(100000);
-        server.sendTo(link.localPort(), withNul("(ok)"));
-    });
     String text;
-    int n = link.receiveMessage(&text);
-    answer.join();
-    EXPECT_EQ(5, n);
-    EXPECT_STREQ("(ok)", text.c_str());
-    EXPECT_EQ(server.port(), link.serverPort());
+    ASSERT_EQ(27, link.receiveMessage(&text));
+    EXPECT_EQ(15, link.receiveMessage(&text));
+    EXPECT_STREQ("(sense_body 1)", text.c_str());
+    EXPECT_EQ(0, link.Poll());
+    EXPECT_EQ(clientPort.port(), link.serverPort());
+}
+
+// Nothing from the server for the silence limit: the receive gives up, and
+// strangers' datagrams do not keep it waiting.
+TEST_F(SocketTest, ASilentServerIsLost)
+{
+    using Clock = std::chrono::steady_clock;
+    const int limitMs = 300;
+    link.setSilenceLimit(limitMs);
+    String text("kept");
+
+    // Silent from the start: no reply to the registration.
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(Socket::SILENT, link.receiveMessage(&text));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(limitMs - 20));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_STREQ("kept", text.c_str());
+
+    // Silent after the reply while a stranger keeps sending.
+    ASSERT_EQ(1, link.initConnection("127.0.0.1", server.port()));
+    UdpPeer clientPort;
+    UdpPeer stranger("127.0.0.2");
+    ASSERT_TRUE(clientPort.ok() && stranger.ok());
+    ASSERT_TRUE(clientPort.sendTo(link.localPort(), withNul("(init l 2 before_kick_off)")));
+    ASSERT_TRUE(datagramWaiting(link));
+    ASSERT_EQ(27, link.receiveMessage(&text));
+    std::atomic<bool> done{false};
+    std::thread chatter([&] {
+        while (!done) {
+            stranger.sendTo(link.localPort(), withNul("(see 0)"));
+            usleep(20000);
+        }
+    });
+    start = Clock::now();
+    int answer = link.receiveMessage(&text);
+    Clock::duration waited = Clock::now() - start;
+    done = true;
+    chatter.join();
+    EXPECT_EQ(Socket::SILENT, answer);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+
+    ::testing::internal::CaptureStderr();
+    link.reportLostServer();
+    EXPECT_EQ("No message from the server at 127.0.0.1 port " + std::to_string(server.port())
+                  + " for 0.3 seconds; giving up.\n",
+              ::testing::internal::GetCapturedStderr());
+}
+
+TEST(SocketSilence, TheLimitIsTenSeconds)
+{
+    EXPECT_EQ(10000, Socket::SILENCE_LIMIT_MS);
 }
 
 TEST_F(SocketTest, ReceivedTextIsLimitedToTheBuffer)
@@ -297,14 +403,15 @@ TEST_F(SocketTest, ReceiveInterruptedBySignalIsRetried)
     EXPECT_STREQ("(hear 3 self hello)", text.c_str());
 }
 
-TEST_F(SocketTest, SendingWhileTheServerPortChanges)
+// The receiving thread fixes the server while the other thread sends: every
+// send goes whole to the registration port or to the port that answered.
+TEST_F(SocketTest, SendingWhileTheReplyFixesTheServer)
 {
     const int peers = 4;
     UdpPeer clientPorts[peers];
     for (const UdpPeer& peer : clientPorts)
         ASSERT_TRUE(peer.ok());
 
-    // The other thread keeps sending for as long as the port keeps moving.
     std::atomic<bool> done{false};
     std::atomic<int> sends{0};
     std::atomic<int> failures{0};
@@ -315,42 +422,40 @@ TEST_F(SocketTest, SendingWhileTheServerPortChanges)
             if (link.sendMessage("(turn_neck 10.00)") != 1)
                 failures++;
             int port = link.serverPort();
-            bool known = port == server.port();
-            for (const UdpPeer& peer : clientPorts)
-                known = known || port == peer.port();
-            if (!known)
+            if (port != server.port() && port != clientPorts[0].port())
                 strangePorts++;
         }
     });
-    for (int round = 0; round < 40; round++) {
-        // Let the other thread send between any two changes of the port.
-        int before = sends;
-        for (int waited = 0; sends == before && waited < 2000000; waited += 100)
-            usleep(100);
-        const UdpPeer& peer = clientPorts[round % peers];
-        // (No ASSERT here: the sender must be stopped and joined first.)
-        if (!peer.sendTo(link.localPort(), withNul("(sense_body 1)")) || !datagramWaiting(link)) {
-            ADD_FAILURE() << "no datagram in round " << round;
-            break;
-        }
-        String text;
-        EXPECT_EQ(15, link.receiveMessage(&text));
-    }
+    while (sends < 10)
+        usleep(100);
+    // The first answers; the others' datagrams are never read.
+    bool delivered = true;
+    for (const UdpPeer& peer : clientPorts)
+        delivered = delivered && peer.sendTo(link.localPort(), withNul("(sense_body 1)"));
+    String text;
+    int first = delivered && datagramWaiting(link) ? link.receiveMessage(&text) : -1;
+    usleep(50000);
+    int poll = link.Poll();
+    int before = sends;
+    while (sends < before + 10)
+        usleep(100);
     done = true;
     sender.join();
-    EXPECT_GE(sends.load(), 40);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(15, first);
+    EXPECT_EQ(0, poll);
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(0, strangePorts.load());
-    EXPECT_EQ(clientPorts[39 % peers].port(), link.serverPort());
+    EXPECT_EQ(clientPorts[0].port(), link.serverPort());
 
-    // Sends now go to the last port adopted, as whole datagrams.
-    const UdpPeer& last = clientPorts[39 % peers];
     std::string got;
-    while (last.receive(&got, 50)) {
+    while (clientPorts[0].receive(&got, 50)) {
     }
     ASSERT_EQ(1, link.sendMessage("(bye)"));
-    ASSERT_TRUE(last.receive(&got));
+    ASSERT_TRUE(clientPorts[0].receive(&got));
     EXPECT_EQ(withNul("(bye)"), got);
+    for (int i = 1; i < peers; i++)
+        EXPECT_TRUE(clientPorts[i].quiet(50)) << i;
 }
 
 TEST_F(SocketSetupTest, HostNamesAndAddresses)

@@ -137,6 +137,68 @@ TEST_P(Startup, BadOptionsEndTheRun)
     EXPECT_EQ(r.out, "");
 }
 
+// Every numeric option is read whole and checked; a bad value stops the run
+// before anything else with one line, whatever the role.
+TEST_P(Startup, BadNumericOptionsAreFatal)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::string port = "expected a port number from 1 to 65535.\n";
+    const std::string unum = "expected a uniform number from 1 to 11.\n";
+    const std::string whole = "expected a whole number.\n";
+    const std::string finite = "expected a finite number.\n";
+    const Case cases[] = {
+        {{"-p", "70000"}, "Fatal: Invalid value \"70000\" for -p: " + port},
+        {{"-p", "0"}, "Fatal: Invalid value \"0\" for -p: " + port},
+        {{"-p", "-5"}, "Fatal: Invalid value \"-5\" for -p: " + port},
+        {{"-p", "abc"}, "Fatal: Invalid value \"abc\" for -p: " + port},
+        {{"-p", "6000x"}, "Fatal: Invalid value \"6000x\" for -p: " + port},
+        {{"-p", " 6000"}, "Fatal: Invalid value \" 6000\" for -p: " + port},
+        {{"-p", ""}, "Fatal: Invalid value \"\" for -p: " + port},
+        {{"-p", "4294973296"}, "Fatal: Invalid value \"4294973296\" for -p: " + port},
+        {{"-c", "-p", "65536"}, "Fatal: Invalid value \"65536\" for -p: " + port},
+        {{"-r", "99"}, "Fatal: Invalid value \"99\" for -r: " + unum},
+        {{"-r", "0"}, "Fatal: Invalid value \"0\" for -r: " + unum},
+        {{"-r", "-1"}, "Fatal: Invalid value \"-1\" for -r: " + unum},
+        {{"-r", "3.5"}, "Fatal: Invalid value \"3.5\" for -r: " + unum},
+        {{"-b", "x"}, "Fatal: Invalid value \"x\" for -b: " + whole},
+        {{"-b", "2147483648"}, "Fatal: Invalid value \"2147483648\" for -b: " + whole},
+        {{"-b", "1e3"}, "Fatal: Invalid value \"1e3\" for -b: " + whole},
+        {{"-x", "nan"}, "Fatal: Invalid value \"nan\" for -x: " + finite},
+        {{"-x", "inf"}, "Fatal: Invalid value \"inf\" for -x: " + finite},
+        {{"-x", "1e39"}, "Fatal: Invalid value \"1e39\" for -x: " + finite},
+        {{"-y", "0x10"}, "Fatal: Invalid value \"0x10\" for -y: " + finite},
+        {{"-y", "-3..5"}, "Fatal: Invalid value \"-3..5\" for -y: " + finite},
+        {{"-y", "two"}, "Fatal: Invalid value \"two\" for -y: " + finite},
+        // A bad value stops the run even when a later option would fix it.
+        {{"-p", "x", "-p", "6000"}, "Fatal: Invalid value \"x\" for -p: " + port},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        SCOPED_TRACE(args[args.size() - 2] + " \"" + args.back() + "\"");
+        for (const char* more : {"-f", "433", "-s", NOWHERE.c_str()})
+            args.push_back(more);
+        ProcessResult r = run(args);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.out, "");
+    }
+
+    // The limits themselves and the other written forms of a number pass.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"-p", "1", "-r", "1", "-b", "-7", "-x", "-52.5", "-y", "+3e1"},
+          {"-p", "65535", "-r", "11", "-b", "+0", "-x", "1e-400", "-y", "-3e38"}}) {
+        for (const char* more : {"-f", "433", "-s", NOWHERE.c_str()})
+            args.push_back(more);
+        ProcessResult r = run(args);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, "FORMATION 433\n" + NO_CONNECTION);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST_P(Startup, FormationNameIsCheckedAfterTheFilesAreRead)
 {
     // The right directory under another name, absolute or relative.

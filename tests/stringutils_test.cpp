@@ -116,4 +116,22 @@ TEST(StringUtilsTest, StreamOutputWritesTheText)
     EXPECT_EQ("(turn 30)1", out.str());
 }
 
+TEST(StringUtilsTest, FormattedTextIsNeverCut)
+{
+    EXPECT_STREQ("(change_player_type 3 11)", formatText("(change_player_type %ld %d)", 3L, 11).c_str());
+    const std::string longest = formatText("(change_player_type %ld %d)", LONG_MIN, INT_MIN).c_str();
+    EXPECT_EQ("(change_player_type " + std::to_string(LONG_MIN) + " " + std::to_string(INT_MIN) + ")",
+              longest);
+    const std::string move = formatCommand("(move %.2f %.2f)", -3e38f, 3e38f).c_str();
+    double x = 0;
+    double y = 0;
+    char end = 0;
+    ASSERT_EQ(3, std::sscanf(move.c_str(), "(move %lf %lf%c", &x, &y, &end)) << move;
+    EXPECT_DOUBLE_EQ(-3e38f, x);
+    EXPECT_DOUBLE_EQ(3e38f, y);
+    EXPECT_EQ(')', end);
+    EXPECT_EQ(std::string(5000, 'a'), formatText("%s", std::string(5000, 'a').c_str()).c_str());
+    EXPECT_STREQ("", formatText("%s", "").c_str());
+}
+
 }  // namespace

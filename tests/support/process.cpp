@@ -66,7 +66,7 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workdir)
+                         const std::string& workdir, const std::vector<std::string>& environment)
 {
     if (_pid > 0)
         return false;
@@ -92,6 +92,23 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
+    // Built before the fork: between fork and exec only async-signal-safe
+    // calls are allowed.
+    std::vector<std::string> envText(environment);
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : environment)
+            replaced = replaced || own.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            envText.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envText)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
     pid_t pid = fork();
     if (pid == 0) {
         // Its own process group, so that a time-out can end whatever it started.
@@ -103,7 +120,7 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         close(errFd);
         if (chdir(workdir.c_str()) != 0)
             childFail("cannot enter ", workdir.c_str());
-        execv(program.c_str(), argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         childFail("cannot execute ", program.c_str());
     }
 

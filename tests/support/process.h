@@ -28,11 +28,13 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts program with args (argv[1] onwards) in workdir. False when the
-    // child could not be created; a program that cannot be executed ends with
-    // status 127 and a message on its standard error.
+    // Starts program with args (argv[1] onwards) in workdir, with this
+    // process's environment and the "NAME=value" entries of environment
+    // added or replacing theirs. False when the child could not be created; a
+    // program that cannot be executed ends with status 127 and a message on
+    // its standard error.
     bool start(const std::string& program, const std::vector<std::string>& args,
-               const std::string& workdir);
+               const std::string& workdir, const std::vector<std::string>& environment = {});
 
     bool running();
     pid_t pid() const { return _pid; }

@@ -11,14 +11,17 @@
 
 namespace {
 
-// A UDP socket on a free port of 127.0.0.1; answers the descriptor and fills
-// port, or -1.
-int bindLoopback(int* port) {
+// A UDP socket on a free port of a loopback address; answers the descriptor
+// and fills port, or -1.
+int bindLoopback(int* port, const char* address = "127.0.0.1") {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
+        close(fd);
+        return -1;
+    }
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
@@ -41,9 +44,9 @@ bool isParameterMessage(const std::string& text) {
 
 }  // namespace
 
-ScriptedServer::ScriptedServer() {
+ScriptedServer::ScriptedServer(const char* replyAddress) {
     _wellKnownFd = bindLoopback(&_wellKnownPort);
-    _replyFd = bindLoopback(&_replyPort);
+    _replyFd = bindLoopback(&_replyPort, replyAddress);
     if (pipe2(_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         _wakeFds[0] = _wakeFds[1] = -1;
     }

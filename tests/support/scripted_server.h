@@ -18,8 +18,8 @@
 // The server listens on a free port of 127.0.0.1 (the "well-known" port). The
 // first datagram that arrives there is the client's registration: it is
 // answered, like the real server does, from a second socket bound to another
-// free port, and every later datagram to the client leaves from that second
-// socket. After the reply come the parameter messages, then the script: texts
+// free port (of 127.0.0.1 unless the constructor names another address), and
+// every later datagram to the client leaves from that second socket. After the reply come the parameter messages, then the script: texts
 // scheduled at offsets from the moment the registration arrived. Every
 // datagram goes out as its text followed by a NUL byte.
 //
@@ -39,8 +39,10 @@ public:
         bool nulTerminated;    // the payload ended with a NUL byte
     };
 
-    // Binds both ports and starts the server's thread; see ok().
-    ScriptedServer();
+    // Binds both ports and starts the server's thread; see ok(). The reply
+    // port is bound to replyAddress, another loopback address when the test
+    // wants the server to answer from an address the client did not name.
+    explicit ScriptedServer(const char* replyAddress = "127.0.0.1");
     // Stops the thread and closes both sockets.
     ~ScriptedServer();
 

@@ -1,0 +1,257 @@
+// The programs against the real simulation server: registration through
+// another loopback address, a server that dies, and a short match of the
+// whole team, read back from the server's text log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "process.h"
+#include "simserver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+const char* const kTeam = "Alpha";
+
+// One team member as a child process run from the source folder, where the
+// formation and the configuration file are.
+struct Member {
+    std::string name;
+    std::unique_ptr<ChildProcess> process;
+
+    std::string transcript() const
+    {
+        return name + "\n--- stdout ---\n" + process->stdoutText() + "--- stderr ---\n" +
+               process->stderrText();
+    }
+};
+
+class RealServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string why = SimServer::unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+
+    void startServer(const SimServer::Options& options)
+    {
+        ASSERT_TRUE(server.start(options)) << server.error();
+    }
+
+    void startMember(const std::string& name, std::vector<std::string> args)
+    {
+        Member member{name, std::unique_ptr<ChildProcess>(new ChildProcess)};
+        ASSERT_TRUE(member.process->start(PLAYER_BIN, args, SOURCE_DIR)) << name;
+        team.push_back(std::move(member));
+    }
+
+    // The goalie first, so that it gets uniform number 1, then `players`
+    // field players, then the online coach, all through host.
+    void startTeam(const std::string& host, int players = 10)
+    {
+        const std::string port = std::to_string(server.playerPort());
+        startMember("goalie", {"-s", host, "-p", port, "-n", kTeam, "-f", "433", "-g"});
+        for (int i = 0; i < players; i++) {
+            // The server numbers players in the order they register.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            startMember("player " + std::to_string(i + 2),
+                        {"-s", host, "-p", port, "-n", kTeam, "-f", "433"});
+        }
+        startMember("coach", {"-c", "-s", host, "-p", std::to_string(server.onlineCoachPort()),
+                              "-n", kTeam});
+    }
+
+    // Every member has registered and runs its loops.
+    bool allRegistered(double seconds)
+    {
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+        for (Member& m : team) {
+            while (m.process->stdoutText().find("startSensorLoop ()") == std::string::npos) {
+                if (Clock::now() > deadline || !m.process->running()) {
+                    ADD_FAILURE() << "not registered: " << m.transcript();
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return true;
+    }
+
+    // What each member left once it ended, all within seconds from now.
+    std::vector<ProcessResult> ends(double seconds)
+    {
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+        std::vector<ProcessResult> results;
+        for (Member& m : team) {
+            double left = Seconds(deadline - Clock::now()).count();
+            results.push_back(m.process->finish(left > 0 ? left : 0));
+        }
+        return results;
+    }
+
+    SimServer server;
+    std::vector<Member> team;  // declared last: ended before the server goes
+};
+
+// The server listens on every address and answers from 127.0.0.1; a team
+// told to find it at 127.0.0.2 registers and plays.
+TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
+{
+    SimServer::Options options;
+    options.autoMode = false;
+    startServer(options);
+    startTeam("127.0.0.2", 2);
+    ASSERT_TRUE(allRegistered(20));
+    // A few cycles for the start moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (Member& m : team)
+        EXPECT_TRUE(m.process->running()) << m.transcript();
+    server.stop();
+
+    std::map<std::string, std::vector<std::string>> sent;
+    for (const SimServer::Record& r : server.log())
+        sent[r.sender].push_back(r.text);
+    // The registration and the follow-ups reached the server first, and the
+    // start move after them; what else the members sent is not this test's.
+    const std::string team = kTeam;
+    const struct {
+        std::string sender;
+        std::string registration;
+        std::string move;
+    } members[] = {
+        {team + "_1", "(init Alpha (version 9.000000 ) (goalie))", "(move -50.00 0.00)"},
+        {team + "_2", "(init Alpha (version 9.000000 ))", "(move -32.00 24.00)"},
+        {team + "_3", "(init Alpha (version 9.000000 ))", "(move -32.00 -24.00)"},
+    };
+    for (const auto& m : members) {
+        const std::vector<std::string>& texts = sent[m.sender];
+        const std::vector<std::string> start = {m.registration, "(clang (ver 8 8))",
+                                                "(ear (off opp))"};
+        ASSERT_GT(texts.size(), start.size()) << m.sender;
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), texts.begin())) << m.sender;
+        EXPECT_NE(texts.end(), std::find(texts.begin() + 3, texts.end(), m.move)) << m.sender;
+    }
+    ASSERT_GE(sent[team + "_Coach"].size(), 2u);
+    EXPECT_EQ("(eye on)", sent[team + "_Coach"][1]);
+}
+
+// A server that dies takes the whole team with it: every process says so and
+// ends with status 1 soon after the ten seconds of silence.
+TEST_F(RealServer, EveryMemberEndsWhenTheServerDies)
+{
+    SimServer::Options options;
+    options.autoMode = false;
+    startServer(options);
+    startTeam("127.0.0.1");
+    ASSERT_TRUE(allRegistered(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    server.kill();
+    const Clock::time_point killed = Clock::now();
+    std::vector<ProcessResult> results = ends(25);
+    EXPECT_GE(Clock::now() - killed, Seconds(9));
+    for (size_t i = 0; i < team.size(); i++) {
+        const ProcessResult& r = results[i];
+        SCOPED_TRACE(team[i].name);
+        EXPECT_FALSE(r.timedOut) << r.out << r.err;
+        EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
+        // A sanitized build reports its findings on standard error.
+        EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+        EXPECT_EQ(1, r.exitStatus) << r.err;
+        const int port = team[i].name == "coach" ? server.onlineCoachPort() : server.playerPort();
+        EXPECT_NE(std::string::npos,
+                  r.err.find("No message from the server at 127.0.0.1 port " +
+                             std::to_string(port) + " for 10 seconds; giving up.\n"))
+            << r.err;
+    }
+}
+
+// Two short halves of the whole team against nobody: one body command per
+// player and cycle (counted from the server's text log), no command the
+// server refuses, and everyone leaves at the end of the match.
+TEST_F(RealServer, AShortMatchOfTheWholeTeam)
+{
+    SimServer::Options options;
+    options.halfTimeSeconds = 3;
+    options.halves = 2;
+    options.connectWaitCycles = 40;
+    startServer(options);
+    startTeam("127.0.0.1");
+    ASSERT_TRUE(allRegistered(30));
+
+    // The wait before kick-off, two halves, the pause between them and the
+    // wait after the match, with room to spare.
+    EXPECT_TRUE(server.waitForEnd(60));
+    std::vector<ProcessResult> results = ends(20);
+    for (size_t i = 0; i < team.size(); i++) {
+        const ProcessResult& r = results[i];
+        SCOPED_TRACE(team[i].name);
+        EXPECT_FALSE(r.timedOut) << r.out << r.err;
+        EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
+        // A sanitized build reports its findings on standard error.
+        EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+        EXPECT_EQ(0, r.exitStatus) << r.err;
+        // The server's replies are not in its text log; the agent writes
+        // every error reply it gets to standard output.
+        EXPECT_EQ(std::string::npos, r.out.find("(error")) << r.out;
+    }
+
+    const std::vector<SimServer::Record> log = server.log();
+    std::map<std::tuple<std::string, int, int>, int> perCycle;
+    std::map<std::string, int> moves;
+    bool over = false;
+    for (const SimServer::Record& r : log) {
+        over = over || r.text == "(referee time_over)";
+        if (r.sender.empty())
+            continue;
+        const int body = bodyCommands(r.text);
+        int& count = perCycle[std::make_tuple(r.sender, r.cycle, r.stoppage)];
+        count += body;
+        EXPECT_LE(count, 1) << r.sender << " at " << r.cycle << "," << r.stoppage << ": " << r.text;
+        if (r.text.rfind("(move ", 0) == 0)
+            moves[r.sender]++;
+    }
+    EXPECT_TRUE(over);
+    for (int unum = 1; unum <= 11; unum++)
+        EXPECT_GE(moves[std::string(kTeam) + "_" + std::to_string(unum)], 1) << unum;
+}
+
+TEST(TextLog, RecordsCycleStoppageSenderAndCommands)
+{
+    const std::vector<SimServer::Record> log = parseTextLog(
+        "0,9\tRecv Alpha_1: (init Alpha (version 9.000000 ) (goalie))\n"
+        "0,30\t(referee kick_off_l)\n"
+        "12,0\tRecv Alpha_Coach: (say (freeform \"a: b\"))\n"
+        "not a record\n"
+        "13,0\tRecv Alpha_10: (dash 100.00)(turn 30.00)(turn_neck 10)\n");
+    ASSERT_EQ(4u, log.size());
+    EXPECT_EQ(0, log[0].cycle);
+    EXPECT_EQ(9, log[0].stoppage);
+    EXPECT_EQ("Alpha_1", log[0].sender);
+    EXPECT_EQ("(init Alpha (version 9.000000 ) (goalie))", log[0].text);
+    EXPECT_EQ("", log[1].sender);
+    EXPECT_EQ(30, log[1].stoppage);
+    EXPECT_EQ("(referee kick_off_l)", log[1].text);
+    EXPECT_EQ("Alpha_Coach", log[2].sender);
+    EXPECT_EQ("(say (freeform \"a: b\"))", log[2].text);
+    EXPECT_EQ(13, log[3].cycle);
+    EXPECT_EQ(2, bodyCommands(log[3].text));
+    EXPECT_EQ(0, bodyCommands(log[0].text));
+    EXPECT_EQ(1, bodyCommands("(move -50.00 0.00)"));
+    EXPECT_EQ(0, bodyCommands("(say (turn 10))"));
+}
+
+}  // namespace
