@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "action_fixture.h"
 #include "server_link.h"
 #include "tvkconfig.h"
+#include "wm_fixture.h"
 
 namespace {
 
@@ -147,6 +149,18 @@ TEST_F(PrimitivesTest, AHugeTurnIsLimitedToAHalfTurn)
 {
     EXPECT_FLOAT_EQ(180.0f, agent.Moving_Turn(1e30, 0, -1, 4));
     EXPECT_EQ((std::vector<Queued>{{"(turn 180.0000)", -1}}), queue());
+}
+
+// A turn that is no number would reach the server as "(turn nan)"; the
+// caller learns of it from the answer instead.
+TEST_F(PrimitivesTest, ATurnThatIsNoNumberQueuesNothing)
+{
+    EXPECT_TRUE(std::isnan(agent.Moving_Turn(NAN, 0, ACT_INTERCEPT, 4)));
+    {
+        ScopedSetting<float> inertia(INERTIA_MOMENT, NAN);
+        EXPECT_TRUE(std::isnan(agent.Moving_Turn(30.0f, ACT_LOOK_AT_BALL)));
+    }
+    EXPECT_TRUE(queue().empty());
 }
 
 TEST(FormatCommand, NumbersOfAnySizeFitTheirText)
