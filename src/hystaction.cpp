@@ -91,6 +91,9 @@ float HystereticAgent::Moving_Turn(double angle, double speed, int tag, int prec
         speed = 0;
     float factor;
     const float argument = turnArgument(angle, speed, factor);
+    // A turn that is no number is not sent; the answer tells the caller.
+    if (std::isnan(argument))
+        return argument;
     if (std::fabs(argument) < 5.0f)
         return 0;
     _queueBack(formatCommand(precision == 4 ? "(turn %.4f)" : "(turn %.2f)", argument), tag);

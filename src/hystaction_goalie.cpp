@@ -109,19 +109,6 @@ bool HystereticAgent::_anyTagQueued(std::initializer_list<int> tags)
 
 // -------------------------------------------------------------- the goalie
 
-// The zone cover and the intercept of the goalie share their steps with the
-// field players' and are built with the positioning actions; until then they
-// do not apply.
-int HystereticAgent::GoalieCoverZone()
-{
-    return -1;
-}
-
-int HystereticAgent::GoalieIntercept()
-{
-    return -1;
-}
-
 int HystereticAgent::CatchBall()
 {
     if (wm->projected || wm->playState != PLAY_ON)

@@ -65,6 +65,38 @@ void HystereticAgent::_coverTurn(double a, double v, double& t, double& n) const
     n = clamp(normaliseAngle(wm->ballDir - t / factor), -90, 90);
 }
 
+// A stale homeDir survives an update without orientation, so the orientation
+// is asked for as well.
+bool HystereticAgent::_coverBearingsKnown() const
+{
+    return _known(wm->toRelative) && _known(wm->homeDir) && _known(wm->position) &&
+           _known(wm->home) && _known(wm->ballDir);
+}
+
+bool HystereticAgent::_backingUp(double v, double& t, double& n) const
+{
+    if (!(std::fabs(normaliseAngle(wm->ballDir - wm->homeDir)) > 120))
+        return false;
+    const double away =
+        wm->homeDir < 0 ? normaliseAngle(wm->homeDir + 180) : normaliseAngle(wm->homeDir - 180);
+    _coverTurn(away, v, t, n);
+    return true;
+}
+
+void HystereticAgent::_coverPlan(double t, double p1, double p2, double p3, int tag)
+{
+    _flushQueue();
+    const bool turning = std::fabs(t) > MINTURN;
+    {
+        ScopedLock lock(commandQueue.mutex);
+        commandQueue.insertAtFront(formatCommand("(dash %.2f)", turning ? p3 : p2),
+                                   static_cast<unsigned>(tag));
+    }
+    ScopedLock lock(commandQueue.mutex);
+    commandQueue.insertAtFront(turning ? formatCommand("(turn %.2f)", t)
+                                       : formatCommand("(dash %.2f)", p1));
+}
+
 bool HystereticAgent::_blockedOnWayHome(double power)
 {
     Player* obstacle = wm->homeObstacle;
@@ -120,7 +152,7 @@ bool HystereticAgent::_interceptTurns(int& count)
 void HystereticAgent::_interceptNeck()
 {
     const double heading = wm->interceptVector.head();
-    wm->interceptDir = heading + wm->orientation;
+    wm->interceptDir = _known(wm->orientation) ? heading + wm->orientation : UNKNOWN;
     double n = wm->interceptNeckDir;
     if (n == UNKNOWN) {
         // Without a dribble target there is nothing to look at.
@@ -199,11 +231,8 @@ int HystereticAgent::CoverZone()
     const bool playOn = wm->playState == PLAY_ON;
     if (wm->penaltySetups > 0 || _tagQueued(ACT_COVER_ZONE) || wm->offside ||
         (wm->ballSeen && wm->ball->dist <= wm->neighbourhood && playOn) ||
-        !_known(wm->toRelative) || reactiveMode == MODE_AVOID || reactiveMode == MODE_CHASE ||
-        !wm->ballSeen || wm->playState == 1 || wm->playState == 2)
-        return -1;
-    // Without an own position there is no way home.
-    if (!_known(wm->homeDir))
+        reactiveMode == MODE_AVOID || reactiveMode == MODE_CHASE || !wm->ballSeen ||
+        wm->playState == 1 || wm->playState == 2 || !_coverBearingsKnown())
         return -1;
     if (!wm->playing && !_coverInSetPlay(COVER_ATTEMPT))
         return -1;
@@ -248,37 +277,50 @@ int HystereticAgent::CoverZone()
         p1 = p2 = p3 = power;
     }
 
-    if (std::fabs(normaliseAngle(wm->ballDir - wm->homeDir)) > 120) {
+    if (_backingUp(v, t, n))
         p1 = p2 = p3 = -p1 * 0.5;
-        const double away =
-            wm->homeDir < 0 ? normaliseAngle(wm->homeDir + 180) : normaliseAngle(wm->homeDir - 180);
-        _coverTurn(away, v, t, n);
-    }
 
     if (_blockedOnWayHome(p1))
         return -1;
 
-    _flushQueue();
-    if (std::fabs(t) > MINTURN) {
-        {
-            ScopedLock lock(commandQueue.mutex);
-            commandQueue.insertAtFront(formatCommand("(dash %.2f)", p3), ACT_COVER_ZONE);
-        }
-        ScopedLock lock(commandQueue.mutex);
-        commandQueue.insertAtFront(formatCommand("(turn %.2f)", t));
-    } else {
-        {
-            ScopedLock lock(commandQueue.mutex);
-            commandQueue.insertAtFront(formatCommand("(dash %.2f)", p2), ACT_COVER_ZONE);
-        }
-        ScopedLock lock(commandQueue.mutex);
-        commandQueue.insertAtFront(formatCommand("(dash %.2f)", p1));
-    }
-
+    _coverPlan(t, p1, p2, p3, ACT_COVER_ZONE);
     _neckTo(n);
     if (wm->ballDist > 25)
         _wideView();
     return ACT_COVER_ZONE;
+}
+
+int HystereticAgent::GoalieCoverZone()
+{
+    if (_anyTagQueued({ACT_GOALIE_COVER_ZONE, ACT_GOALIE_GOAL_KICK}) ||
+        reactiveMode == MODE_AVOID || !wm->ballSeen || wm->playState == 1 || wm->playState == 2 ||
+        !_coverBearingsKnown())
+        return -1;
+    if (!wm->playing && !_coverInSetPlay(GOALIE_COVER_ATTEMPT))
+        return -1;
+    if (wm->atHome)
+        return -1;
+
+    const double v = wm->dec_speed();
+    const double g = std::hypot(static_cast<double>(wm->home.x) - wm->position.x,
+                                static_cast<double>(wm->home.y) - wm->position.y);
+    double p = _maxdash(v);
+    double t;
+    double n;
+    _coverTurn(wm->homeDir, v, t, n);
+    if (g < p * DASH_POWER_RATE + v)
+        p = (g - v) * p;
+    if (wm->ballInEnemyHalf || wm->playState != PLAY_ON)
+        p = STAMINA_INC_MAX;
+    if (_backingUp(v, t, n))
+        p = -p * 0.5;
+
+    if (_blockedOnWayHome(p))
+        return -1;
+
+    _coverPlan(t, p, p, p, ACT_GOALIE_COVER_ZONE);
+    _neckTo(n);
+    return ACT_GOALIE_COVER_ZONE;
 }
 
 int HystereticAgent::Intercept()
@@ -316,6 +358,43 @@ int HystereticAgent::Intercept()
     Sprint(static_cast<float>(wm->interceptVector.mag()), ACT_INTERCEPT,
            wm->interceptCycles - count + 3);
     return ACT_INTERCEPT;
+}
+
+bool HystereticAgent::_goalieReaches() const
+{
+    if (_known(wm->orientation) && _known(wm->position)) {
+        Vector to = wm->interceptVector;
+        to.rotate(wm->orientation);
+        const double qx = to.x_val() + wm->position.x;
+        const double qy = std::fabs(to.y_val() + wm->position.y);
+        const Rect& zone = wm->zone;
+        if (qx >= zone.p1.x && qx <= zone.p2.x && qy >= zone.p1.y && qy <= zone.p2.y)
+            return true;
+    }
+    if (_known(wm->ballPos) && wm->ballPos.x < -35.5 && std::fabs(wm->ballPos.y) < 20)
+        return true;
+    return wm->ballSeen && wm->ball != nullptr && wm->ball->dist <= wm->chaseAttempt;
+}
+
+// Unlike the field player's, the goalie's intercept keeps what the queue
+// holds unless that is the tail of a sprint.
+int HystereticAgent::GoalieIntercept()
+{
+    if (_anyTagQueued({ACT_GOALIE_INTERCEPT, ACT_CATCH_BALL}) || !wm->interceptable ||
+        !_known(wm->interceptVector))
+        return -1;
+    if (_tagQueued(SPRINT_END_TAG))
+        _flushQueue();
+    if (!_goalieReaches())
+        return -1;
+
+    int count = 0;
+    if (!_interceptTurns(count))
+        return -1;
+    _interceptNeck();
+    Sprint(static_cast<float>(wm->interceptVector.mag()), ACT_GOALIE_INTERCEPT,
+           wm->interceptCycles - count + 3);
+    return ACT_GOALIE_INTERCEPT;
 }
 
 int HystereticAgent::CoordResponse()

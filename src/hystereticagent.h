@@ -200,7 +200,9 @@ public:
     void Sprint(float distance, int tag, int count);
     // A turn by angle at the current speed; answers the body turn it makes,
     // 0 when it is too small to queue, -1 (nothing queued) for an angle that
-    // is not finite. An unknown speed counts as rest.
+    // is not finite. An unknown speed counts as rest. A turn that comes out
+    // as no number (an inertia that is none) queues nothing and answers NaN,
+    // so that a loop summing the turns ends.
     float Moving_Turn(float angle, int tag);
     float Moving_Turn(double angle, double speed, int tag, int precision);
     // A kick that gives the ball power in direction; answers the power the
@@ -325,6 +327,18 @@ protected:
     // The turn t toward the body-relative direction a at speed v, and the
     // neck target n that keeps the ball in view after it.
     void _coverTurn(double a, double v, double& t, double& n) const;
+    // The directions the zone covers steer by (home and the ball) and the
+    // own and home positions are all known.
+    bool _coverBearingsKnown() const;
+    // Home lies away from the ball: t and n become those of backing toward
+    // it (the caller halves and negates its powers); answers whether so.
+    bool _backingUp(double v, double& t, double& n) const;
+    // Empties the queue and queues a turn t and a dash p3, or, for a turn
+    // too small to make, the dashes p1 and p2; the last dash tagged tag.
+    void _coverPlan(double t, double p1, double p2, double p3, int tag);
+    // The goalie's intercept point lies in its zone, the ball in its penalty
+    // area or the ball is close enough to go for.
+    bool _goalieReaches() const;
     // A player in the way home: starts stepping round it (or backing away)
     // and answers true, so that the caller answers -1.
     bool _blockedOnWayHome(double power);

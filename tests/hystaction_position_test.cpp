@@ -268,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         Gate{"ball close in play", [](PositionTest& t) { t.wm().ball->dist = 3; }},
         Gate{"no orientation", [](PositionTest& t) { t.wm().toRelative = 10000; }},
         Gate{"no way home", [](PositionTest& t) { t.wm().homeDir = 10000; }},
+        Gate{"no ball direction", [](PositionTest& t) { t.wm().ballDir = 10000; }},
         Gate{"chasing", [](PositionTest& t) { t.agent.reactiveMode = TropisticAgent::MODE_CHASE; }},
         Gate{"avoiding",
              [](PositionTest& t) { t.agent.reactiveMode = TropisticAgent::MODE_AVOID; }},

@@ -15,6 +15,7 @@
 #include "action_fixture.h"
 #include "server_link.h"
 #include "tvkconfig.h"
+#include "wm_fixture.h"
 
 namespace {
 
@@ -180,6 +181,19 @@ TEST_F(PrimitivesTest, AHugeTurnIsLimitedToAHalfTurn)
 {
     EXPECT_FLOAT_EQ(180.0f, agent.Moving_Turn(1e30, 0, -1, 4));
     EXPECT_EQ((std::vector<Queued>{{"(turn 180.0000)", -1}}), queue());
+}
+
+// A turn that is no number would reach the server as "(turn nan)"; the
+// caller learns of it from the answer instead: -1 for an angle that is none,
+// NaN for a turn that the inertia makes none.
+TEST_F(PrimitivesTest, ATurnThatIsNoNumberQueuesNothing)
+{
+    EXPECT_EQ(-1, agent.Moving_Turn(NAN, 0, ACT_INTERCEPT, 4));
+    {
+        ScopedSetting<float> inertia(INERTIA_MOMENT, NAN);
+        EXPECT_TRUE(std::isnan(agent.Moving_Turn(30.0f, ACT_LOOK_AT_BALL)));
+    }
+    EXPECT_TRUE(queue().empty());
 }
 
 TEST(FormatCommand, NumbersOfAnySizeFitTheirText)
