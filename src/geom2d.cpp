@@ -13,7 +13,7 @@ bool isKnown(Point p)
 
 bool isKnown(const Vector &v)
 {
-    return isKnown(v.mag()) && std::isfinite(v.head());
+    return isKnown(v.mag()) && isKnown(v.head());
 }
 
 Vector::Vector() : _mag(0.0), _head(0.0) {}

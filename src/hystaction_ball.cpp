@@ -105,7 +105,7 @@ bool HystereticAgent::_outsideView(double dir) const
 
 bool HystereticAgent::_tackleBallMotion(Vector& field, Vector& body) const
 {
-    if (!_known(wm->ballVel) || !_known(wm->orientation))
+    if (!isKnown(wm->ballVel) || !isKnown(wm->orientation))
         return false;
     field = Vector(TACKLE_SPEED, wm->orientation);
     field += wm->ballVel;
@@ -131,7 +131,7 @@ int HystereticAgent::Tackle()
         return -1;
     if (!(wm->position.x <= (DEFENCE ? 20 : 0)))
         return -1;
-    if (!_tackleReach() || !_known(wm->orientation))
+    if (!_tackleReach() || !isKnown(wm->orientation))
         return -1;
 
     double power = 100;
@@ -156,7 +156,7 @@ int HystereticAgent::Tackle()
 
 int HystereticAgent::TacklePass()
 {
-    if (wm->penaltySetups > 0 || wm->playState != PLAY_ON || !_known(wm->position) ||
+    if (wm->penaltySetups > 0 || wm->playState != PLAY_ON || !isKnown(wm->position) ||
         !(wm->position.x >= 0) || !(wm->goalDist > TACKLE_SHOT_RANGE) || !_tackleReach())
         return -1;
     Vector field;
@@ -178,7 +178,7 @@ int HystereticAgent::TacklePass()
 
 int HystereticAgent::TackleShoot()
 {
-    if (wm->playState != PLAY_ON || !_known(wm->position) || !(wm->goalDist <= TACKLE_SHOT_RANGE) ||
+    if (wm->playState != PLAY_ON || !isKnown(wm->position) || !(wm->goalDist <= TACKLE_SHOT_RANGE) ||
         !_tackleReach() || !(std::fabs(wm->orientation) <= 90))
         return -1;
     Vector field;
@@ -203,9 +203,9 @@ int HystereticAgent::TackleShoot()
 
 int HystereticAgent::Shoot()
 {
-    if (_tagQueued(ACT_SHOOT) && !(_known(wm->ballVel) && wm->ballVel.mag() < BALL_SPEED_ERROR))
+    if (_tagQueued(ACT_SHOOT) && !(isKnown(wm->ballVel) && wm->ballVel.mag() < BALL_SPEED_ERROR))
         return -1;
-    if (!_known(wm->shotVector) || !(wm->shotRating > -truncateToInt(GOALIE_CATCH_CONFIDENCE)))
+    if (!isKnown(wm->shotVector) || !(wm->shotRating > -truncateToInt(GOALIE_CATCH_CONFIDENCE)))
         return -1;
     const double dir = wm->shotVector.head();
     if (compoundKick(dir, ACT_SHOOT) != ACT_SHOOT)
@@ -221,15 +221,15 @@ int HystereticAgent::Control()
     if (_anyTagQueued(CONTROL_YIELDS_TO, sizeof CONTROL_YIELDS_TO / sizeof *CONTROL_YIELDS_TO))
         return -1;
     // A ball kickable the cycle before is under control already.
-    if (_known(wm->prevBallRel) && wm->prevBallRel.mag() <= KICKABLE_AREA)
+    if (isKnown(wm->prevBallRel) && wm->prevBallRel.mag() <= KICKABLE_AREA)
         return -1;
     if (wm->playState != PLAY_ON)
         return -1;
     _flushQueue();
 
-    if (!_known(wm->ballVel) || wm->ballVel.mag() < CONTROL_SPEED) {
+    if (!isKnown(wm->ballVel) || wm->ballVel.mag() < CONTROL_SPEED) {
         // Without its motion the ball is played on toward the opponent goal.
-        if (!_known(wm->ballVel) && _known(wm->toRelative))
+        if (!isKnown(wm->ballVel) && isKnown(wm->toRelative))
             Accurate_Kick(100, wm->toRelative, ACT_CONTROL);
         return ACT_CONTROL;
     }
@@ -238,7 +238,7 @@ int HystereticAgent::Control()
     if (partialControlKick(residual, ACT_CONTROL) == -1)
         return -1;
     double neck = 0;
-    if (residual.mag() != 0 && _known(wm->ballRel)) {
+    if (residual.mag() != 0 && isKnown(wm->ballRel)) {
         Vector next = wm->ballRel;
         next += residual;
         neck = next.head();
@@ -272,7 +272,7 @@ int HystereticAgent::ThroughPass()
     const int tolerance = wm->passTolerance;
     const int steps = wm->clearSteps;
     wm->clearRating = WorkingMemory::NO_RATING;
-    if (wm->playing && wm->playState != PLAY_ON && _known(wm->position.x) && wm->position.x > 0) {
+    if (wm->playing && wm->playState != PLAY_ON && isKnown(wm->position.x) && wm->position.x > 0) {
         wm->passTolerance = tolerance - 10;
         wm->clearSteps = 60;
     }
@@ -285,12 +285,12 @@ int HystereticAgent::ThroughPass()
 int HystereticAgent::_throughPass()
 {
     wm->clearVector = wm->clear_vector(wm->clearRating, wm->passLimitLeft, wm->passLimitRight);
-    if (!(wm->clearRating > wm->passTolerance) || !_known(wm->clearVector))
+    if (!(wm->clearRating > wm->passTolerance) || !isKnown(wm->clearVector))
         return -1;
     const double dir = wm->clearVector.head();
 
     if (!wm->nearEnemy(static_cast<float>(PASS_STOP)) && _outsideView(dir) && wm->ballKickable &&
-        _known(wm->ballVel))
+        isKnown(wm->ballVel))
         return _stopAndTurn(dir, ACT_THROUGH_PASS);
 
     if (resultantKick(wm->clearVector, ACT_THROUGH_PASS) != ACT_THROUGH_PASS) {
@@ -323,13 +323,13 @@ int HystereticAgent::Clear()
     const double dir = wm->clearVector.head();
     // Nothing is kicked toward an unknown direction (clearDir of an unknown
     // orientation, for one).
-    if (wm->clearRating == WorkingMemory::NO_RATING && !_known(wm->clearDir))
+    if (wm->clearRating == WorkingMemory::NO_RATING && !isKnown(wm->clearDir))
         return -1;
 
     // Full power from the own half, less the farther up the field; an
     // unknown position clears at full power.
     double power = 100;
-    if (_known(wm->position.x)) {
+    if (isKnown(wm->position.x)) {
         power = 105 - 2 * wm->position.x;
         if (power > 100)
             power = 100;
@@ -340,7 +340,7 @@ int HystereticAgent::Clear()
 
     const bool noneNear = !wm->nearEnemy(static_cast<float>(PASS_STOP));
     if (!DEFENCE && wm->penaltySetups <= 0) {
-        if (noneNear && _outsideView(dir) && wm->ballKickable && _known(wm->ballVel))
+        if (noneNear && _outsideView(dir) && wm->ballKickable && isKnown(wm->ballVel))
             return _stopAndTurn(dir, ACT_CLEAR);
     } else if (noneNear && wm->playState == PLAY_ON) {
         if (dribble(dir, 2, ACT_CLEAR) == -1)
@@ -360,10 +360,10 @@ int HystereticAgent::Clear()
     kick /= KICK_RATE;
 
     const bool pointKickWorthIt =
-        POINT_KICKS && target.x > POINT_KICK_MIN_X && _known(wm->position.x) && wm->position.x > 0;
+        POINT_KICKS && target.x > POINT_KICK_MIN_X && isKnown(wm->position.x) && wm->position.x > 0;
     int answer = -1;
     if (wm->goalDist <= 1.5 * wm->shootingDist &&
-        (!_known(wm->nearestEnemyDist) || wm->nearestEnemyDist <= 2.0)) {
+        (!isKnown(wm->nearestEnemyDist) || wm->nearestEnemyDist <= 2.0)) {
         answer = compoundKick(dir, ACT_CLEAR);
     } else {
         if (pointKickWorthIt)

@@ -134,7 +134,7 @@ int HystereticAgent::_targetDribble(int id)
     if (row == nullptr || _anyTagQueued({id, ACT_CONTROL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!_known(target) || !_known(wm->position))
+    if (!isKnown(target) || !isKnown(wm->position))
         return -1;
     const double d0 = target.head();
     const double x = wm->position.x;
@@ -162,9 +162,9 @@ int HystereticAgent::_targetDribble(int id)
 
     // An alternative that is not known is neither free nor taken.
     const double alternatives[2] = {wm->dribbleLimitLeft, wm->dribbleLimitRight};
-    auto clear = [&](double a) { return _known(a) && !wm->nearObstacle(a, 25, reach); };
+    auto clear = [&](double a) { return isKnown(a) && !wm->nearObstacle(a, 25, reach); };
     auto clearOfEnemies = [&](double a) {
-        return _known(a) && !wm->nearEnemyObstacle(a, 25, reach);
+        return isKnown(a) && !wm->nearEnemyObstacle(a, 25, reach);
     };
 
     double d = d0;
@@ -217,7 +217,7 @@ int HystereticAgent::OpenDribble()
         wm->role == WorkingMemory::GOALIE_ROLE || wm->playState != PLAY_ON)
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!_known(target) || !_known(wm->position) || !(wm->position.x > 0) || narrowView(*wm))
+    if (!isKnown(target) || !isKnown(wm->position) || !(wm->position.x > 0) || narrowView(*wm))
         return -1;
     const double d0 = target.head();
     if (wm->nearObstacle(d0, 45, 90, 15) || !wm->dribbleTargetVisible)
@@ -241,7 +241,7 @@ int HystereticAgent::SideDribble()
     if (_anyTagQueued({ACT_SIDE_DRIBBLE, ACT_CONTROL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!_known(target) || wm->dribbleTargetVisible || !_known(wm->position))
+    if (!isKnown(target) || wm->dribbleTargetVisible || !isKnown(wm->position))
         return -1;
     const double d0 = target.head();
     const double y = std::fabs(wm->position.y);
@@ -250,7 +250,7 @@ int HystereticAgent::SideDribble()
 
     // Up the field, unless the touch line leaves no room beside the ball.
     const double dir = y > 34 - KICKABLE_AREA ? d0 : wm->toRelative;
-    if (!_known(dir))
+    if (!isKnown(dir))
         return -1;
     if (dribble(dir, y < 24 ? 3 : 6, ACT_SIDE_DRIBBLE) == -1)
         return -1;
@@ -263,12 +263,12 @@ int HystereticAgent::TwistDribble()
     if (_anyTagQueued({ACT_TWIST_DRIBBLE, ACT_CONTROL, ACT_SIDE_DRIBBLE}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!_known(target) || wm->dribbleTargetVisible || !_known(wm->position))
+    if (!isKnown(target) || wm->dribbleTargetVisible || !isKnown(wm->position))
         return -1;
     const double d0 = target.head();
     if (!(std::fabs(d0) < 90) || !(wm->position.x >= 36 || wm->goalDist <= wm->shootingDist))
         return -1;
-    if (!_known(wm->ballRel))
+    if (!isKnown(wm->ballRel))
         return -1;
 
     Vector kick(TWIST_DRIBBLE_SPEED, d0);
@@ -276,7 +276,7 @@ int HystereticAgent::TwistDribble()
     next += kick;
     // The ball would touch the player: place it clear, up the field.
     if (static_cast<float>(next.mag()) < 0.385f) {
-        if (!_known(wm->toRelative))
+        if (!isKnown(wm->toRelative))
             return -1;
         kick = Vector(TWIST_CLEARANCE, wm->toRelative);
         kick -= wm->ballRel;
@@ -295,12 +295,12 @@ int HystereticAgent::TurnBall()
     if (_anyTagQueued({ACT_CONTROL, ACT_CATCH_BALL}))
         return -1;
     const Vector& target = wm->dribbleTarget;
-    if (!_known(target))
+    if (!isKnown(target))
         return -1;
     const double d0 = target.head();
     const bool near = wm->nearEnemy(ALARM != 0 ? 3.0f : 2.0f);
 
-    if (!wm->dribbleTargetVisible && _known(wm->ballNext) && wm->ballNext.mag() < 0.5 && !near) {
+    if (!wm->dribbleTargetVisible && isKnown(wm->ballNext) && wm->ballNext.mag() < 0.5 && !near) {
         // Turn with the ball: the body turns now, and a kick aimed for the
         // body's new frame keeps the ball beside it.
         _flushQueue();
@@ -327,7 +327,7 @@ int HystereticAgent::TurnBall()
     }
 
     // Place the ball just ahead toward the target, or at least at the feet.
-    if (!_known(wm->ballRel))
+    if (!isKnown(wm->ballRel))
         return -1;
     Vector kick(0.485f, d0);
     kick -= wm->ballRel;
@@ -348,7 +348,7 @@ int HystereticAgent::BackHeel()
         return -1;
     const Vector& target = wm->dribbleTarget;
     const Ball* ball = wm->ball;
-    if (!_known(target) || ball == nullptr || !_known(ball->dir) || !_known(wm->ballVel))
+    if (!isKnown(target) || ball == nullptr || !isKnown(ball->dir) || !isKnown(wm->ballVel))
         return -1;
     const double d0 = target.head();
     // The target lies behind, on the ball's side.
@@ -366,7 +366,7 @@ int HystereticAgent::BackHeel()
             return -1;
         _neckToward(d0);
     } else {
-        if (!_known(wm->clearDir))
+        if (!isKnown(wm->clearDir))
             return -1;
         const double turn = _movingTurn(wm->dec_speed(), wm->clearDir);
         _queueBack(formatCommand("(turn %.2f)", turn), ACT_BACK_HEEL);

@@ -119,8 +119,8 @@ int HystereticAgent::CatchBall()
 
     const Ball* ball = wm->ballSeen ? wm->ball : nullptr;
     bool catching = false;
-    if (ball != nullptr && _known(ball->dir)) {
-        catching = (ball->dist == 2.0f && _known(wm->ballVel) && wm->ballPath[0].mag() > 2.0) ||
+    if (ball != nullptr && isKnown(ball->dir)) {
+        catching = (ball->dist == 2.0f && isKnown(wm->ballVel) && wm->ballPath[0].mag() > 2.0) ||
                    (!wm->inPenaltyAreaBefore && inPenaltyArea && ball->dist < 2.0f);
     }
     if (catching) {
@@ -141,7 +141,7 @@ int HystereticAgent::GoalieTurn()
 {
     if (_anyTagQueued({ACT_GOALIE_TURN, ACT_CATCH_BALL, ACT_PASS, ACT_GOALIE_FREE_KICK_APPROACH,
                        ACT_GOALIE_GOAL_KICK, ACT_GOALIE_FREE_KICK, ACT_GOALIE_GOAL_KICK_ADJUST}) ||
-        wm->projected || !_known(wm->toRelative) || std::fabs(wm->toRelative) <= MINTURN)
+        wm->projected || !isKnown(wm->toRelative) || std::fabs(wm->toRelative) <= MINTURN)
         return -1;
     _replacePlan(
         {{waitCommand(), -1}, {formatCommand("(turn %.2f)", wm->toRelative), ACT_GOALIE_TURN}});
@@ -167,9 +167,9 @@ int HystereticAgent::GoalieClear()
         !nearFreeKickPoint(*wm, wm->homeBuffer))
         return -1;
     wm->clearDir = wm->clearVector.head();
-    if (wm->clearRating == WorkingMemory::NO_RATING || !_known(wm->clearVector))
+    if (wm->clearRating == WorkingMemory::NO_RATING || !isKnown(wm->clearVector))
         wm->clearDir = wm->toRelative;
-    if (!_known(wm->clearDir))
+    if (!isKnown(wm->clearDir))
         return -1;
 
     const String kick = formatCommand("(kick %.2f %.2f)", 100, wm->clearDir);
@@ -185,7 +185,7 @@ void HystereticAgent::_moveToFreeKickPoint(int tag)
 {
     sock.sendMessage("(change_view wide high)");
     const Point point = chosenFreeKickPoint(*wm);
-    const double turn = _known(wm->toRelative) ? wm->toRelative : 0.0;
+    const double turn = isKnown(wm->toRelative) ? wm->toRelative : 0.0;
     _replacePlan({{waitCommand(), -1},
                   {formatCommand("(turn %.2f)", turn), -1},
                   {formatCommand("(move %.2f %.2f)", point.x, point.y), tag}});
@@ -234,7 +234,7 @@ int HystereticAgent::GoalieFreeKick()
         return -1;
     const bool ballAway = wm->ballSeen && wm->ball != nullptr && wm->ball->dist > GOALIE_BALL_REACH;
     const bool lastJump = wm->jumps == MAXJUMPS && MULTIPLEJUMPS != 0;
-    if (!(ballAway || lastJump) || !_known(wm->toRelative))
+    if (!(ballAway || lastJump) || !isKnown(wm->toRelative))
         return -1;
 
     const String kick = formatCommand("(kick %.2f %.2f)", 0.3, wm->toRelative);
@@ -250,7 +250,7 @@ int HystereticAgent::GoalieFreeKickApproach()
                        ACT_GOALIE_GOAL_KICK, ACT_GOALIE_FREE_KICK}) ||
         wm->projected || wm->role != WorkingMemory::GOALIE_ROLE || wm->ballKickable ||
         !insidePenaltyBox(wm->position) || !wm->ballSeen || wm->ball == nullptr ||
-        !(wm->ball->dist > GOALIE_BALL_REACH) || !_known(wm->ball->dir))
+        !(wm->ball->dist > GOALIE_BALL_REACH) || !isKnown(wm->ball->dir))
         return -1;
 
     const double a = wm->ball->dir;
@@ -273,7 +273,7 @@ int HystereticAgent::GoalieGoalKick()
         wm->role != WorkingMemory::GOALIE_ROLE || !wm->ballKickable || !ownGoalKick(*wm) ||
         !insidePenaltyBox(wm->position) ||
         distanceBetween(wm->position, wm->freeKickPoints[0]) <= GOAL_KICK_BUFFER ||
-        !_known(wm->orientation))
+        !isKnown(wm->orientation))
         return -1;
 
     // The first-cycle velocity that brings the ball to rest on the spot.
@@ -281,7 +281,7 @@ int HystereticAgent::GoalieGoalKick()
     wanted.set_xy(static_cast<double>(GOAL_KICK_SPOT.x) - wm->position.x,
                   static_cast<double>(GOAL_KICK_SPOT.y) - wm->position.y);
     wanted.rotate(-wm->orientation);
-    if (_known(wm->ballRel))
+    if (isKnown(wm->ballRel))
         wanted -= wm->ballRel;
     wanted *= BALL_STOP_SHARE;
 
@@ -292,7 +292,7 @@ int HystereticAgent::GoalieGoalKick()
     Vector result;
     wm->resultant(velocity, wanted, kick, result);
     kick /= KICK_RATE;
-    if (!_known(kick))
+    if (!isKnown(kick))
         return -1;
 
     _flushQueue();
@@ -312,7 +312,7 @@ int HystereticAgent::GoalieGoalKickAdjust()
         wm->role != WorkingMemory::GOALIE_ROLE || !wm->ballSeen || wm->ball == nullptr ||
         wm->ball->dist < GOALIE_BALL_REACH || !ownGoalKick(*wm) ||
         !(distanceBetween(wm->position, wm->freeKickPoints[0]) < GOAL_KICK_BUFFER) ||
-        !_known(wm->ballRel))
+        !isKnown(wm->ballRel))
         return -1;
 
     wm->goalieHoldCount = 20;
@@ -332,7 +332,7 @@ int HystereticAgent::FreeKickAdjust()
 {
     if (_anyTagQueued({ACT_FREE_KICK_ADJUST, ACT_FREE_KICK_STEP, ACT_FREE_KICK_SCAN}) ||
         wm->role == WorkingMemory::GOALIE_ROLE || !wm->ballSeen || wm->ball == nullptr ||
-        wm->dribbleTargetVisible || !_known(wm->dribbleTarget) || !_known(wm->ball->dir))
+        wm->dribbleTargetVisible || !isKnown(wm->dribbleTarget) || !isKnown(wm->ball->dir))
         return -1;
 
     _flushQueue();
@@ -381,7 +381,7 @@ int HystereticAgent::FreeKickStep()
 {
     if (_anyTagQueued({ACT_FREE_KICK_STEP, ACT_FREE_KICK_ADJUST, ACT_FREE_KICK_SCAN}) ||
         !wm->dribbleTargetVisible || !wm->ballSeen || wm->ball == nullptr ||
-        !(wm->ball->dist > 0.485f) || !_known(wm->ball->dir))
+        !(wm->ball->dist > 0.485f) || !isKnown(wm->ball->dir))
         return -1;
 
     std::vector<PlanStep> plan;
@@ -401,7 +401,7 @@ int HystereticAgent::FreeKickScan()
 
     _flushQueue();
     const double heading = wm->dribbleTarget.head();
-    if (_known(wm->dribbleTarget) && std::fabs(heading) > MINTURN) {
+    if (isKnown(wm->dribbleTarget) && std::fabs(heading) > MINTURN) {
         _queueBack(formatCommand("(turn %.2f)", heading), ACT_FREE_KICK_SCAN);
         _neckReset();
         return ACT_FREE_KICK_SCAN;

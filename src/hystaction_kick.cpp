@@ -51,24 +51,9 @@ bool isGoalKick(int playState)
 
 }  // namespace
 
-bool HystereticAgent::_known(double value)
-{
-    return std::isfinite(value) && std::fabs(value) < WorkingMemory::UNKNOWN;
-}
-
-bool HystereticAgent::_known(const Vector& v)
-{
-    return _known(v.mag()) && _known(v.head());
-}
-
-bool HystereticAgent::_known(Point p)
-{
-    return _known(p.x) && _known(p.y);
-}
-
 bool HystereticAgent::_ballMotionInBody(Vector& v) const
 {
-    if (!_known(wm->ballVel) || !_known(wm->orientation))
+    if (!isKnown(wm->ballVel) || !isKnown(wm->orientation))
         return false;
     v = wm->ballVel;
     v *= BALL_DECAY;
@@ -96,7 +81,7 @@ String HystereticAgent::_kickCommand(const Vector& kick)
 int HystereticAgent::resultantKick(Vector want, int tag)
 {
     Vector v;
-    if (!wm->ballKickable || !_ballMotionInBody(v) || !_known(want))
+    if (!wm->ballKickable || !_ballMotionInBody(v) || !isKnown(want))
         return -1;
     const double effect = wm->kickEffect();
     if (!(effect > 0))
@@ -105,30 +90,36 @@ int HystereticAgent::resultantKick(Vector want, int tag)
     kick -= v;
     kick /= KICK_RATE;
     kick /= effect;
-    if (!_known(kick) || kick.mag() > 100)
+    if (!isKnown(kick) || kick.mag() > 100)
         return -1;
     _replaceQueue(_kickCommand(kick), tag);
     return tag;
 }
 
-int HystereticAgent::partialControlKick(Vector& residual, int tag)
+bool HystereticAgent::_stoppingKick(Vector& motion, Vector& kick) const
 {
-    Vector v;
-    if (!wm->ballKickable || !_ballMotionInBody(v))
-        return -1;
+    if (!_ballMotionInBody(motion))
+        return false;
     const double effect = wm->kickEffect();
     if (!(effect > 0))
-        return -1;
-    Vector kick = v;
+        return false;
+    kick = motion;
     kick.rotate(180);
     kick /= effect * KICK_RATE;
     if (kick.mag() > 100)
         kick.set_mag(100);
-    if (!_known(kick))
+    return isKnown(kick);
+}
+
+int HystereticAgent::partialControlKick(Vector& residual, int tag)
+{
+    Vector v;
+    Vector kick;
+    if (!wm->ballKickable || !_stoppingKick(v, kick))
         return -1;
     _replaceQueue(_kickCommand(kick), tag);
     residual = kick;
-    residual *= effect * KICK_RATE;
+    residual *= wm->kickEffect() * KICK_RATE;
     residual += v;
     return tag;
 }
@@ -147,11 +138,11 @@ int HystereticAgent::controlKick(int tag)
 int HystereticAgent::maxKick(double dir, int tag)
 {
     // With the ball's motion known, the body frame it is taken into must be.
-    if (!_known(dir) || (_known(wm->ballVel) && !_known(wm->orientation)))
+    if (!isKnown(dir) || (isKnown(wm->ballVel) && !isKnown(wm->orientation)))
         return -1;
     Vector kick;
     Vector result;
-    if (!wm->maxKick(dir, kick, result) || !_known(kick))
+    if (!wm->maxKick(dir, kick, result) || !isKnown(kick))
         return -1;
     _replaceQueue(_kickCommand(kick), tag);
     return tag;
@@ -159,18 +150,18 @@ int HystereticAgent::maxKick(double dir, int tag)
 
 int HystereticAgent::compoundKick(double dir, int tag)
 {
-    if (!_known(dir) || (_known(wm->ballVel) && !_known(wm->orientation)))
+    if (!isKnown(dir) || (isKnown(wm->ballVel) && !isKnown(wm->orientation)))
         return -1;
     Vector result;
     Vector first;
     Vector second;
-    if (!wm->compoundKick(dir, result, first, second) || !_known(first))
+    if (!wm->compoundKick(dir, result, first, second) || !isKnown(first))
         return -1;
     if (second.mag() == WorkingMemory::UNKNOWN) {
         _replaceQueue(_kickCommand(first), tag);
         return tag;
     }
-    if (!_known(second))
+    if (!isKnown(second))
         return -1;
     _replaceQueue(_kickCommand(first), -1);
     _queueBack(_kickCommand(second), tag);
@@ -179,14 +170,14 @@ int HystereticAgent::compoundKick(double dir, int tag)
 
 int HystereticAgent::pointKick(Point target, int tag)
 {
-    if (!_known(target))
+    if (!isKnown(target))
         return -1;
     Vector kick;
     Vector result;
     if (!wm->pointKick(target, kick, result))
         return -1;
     kick /= KICK_RATE;
-    if (!_known(kick))
+    if (!isKnown(kick))
         return -1;
     _flushQueue();
     Accurate_Kick(static_cast<float>(kick.mag()), static_cast<float>(kick.head()), tag);
@@ -197,8 +188,8 @@ int HystereticAgent::dribble(double dir, int cycles, int tag)
 {
     // The kick is aimed over the ball's travel in cycles cycles: with fewer
     // than two there is no dash to meet the ball after.
-    if (cycles < 2 || !_known(dir) || !_known(wm->ownVel) || !_known(wm->orientation) ||
-        !_known(wm->ballRel))
+    if (cycles < 2 || !isKnown(dir) || !isKnown(wm->ownVel) || !isKnown(wm->orientation) ||
+        !isKnown(wm->ballRel))
         return -1;
     const int m = cycles < MAX_DRIBBLE_CYCLES ? cycles : MAX_DRIBBLE_CYCLES;
 
@@ -304,7 +295,7 @@ int HystereticAgent::_chase(bool sweeping)
     if (reactiveMode == MODE_CHASE || reactiveMode == MODE_AVOID)
         return -1;
     if (!wm->playing || wm->teamPossession || !wm->ballSeen || wm->ball == nullptr ||
-        wm->ballKickable || !_known(wm->ballVel))
+        wm->ballKickable || !isKnown(wm->ballVel))
         return -1;
     const double kickableNext = wm->passingBallKickable ? 1 : 0;
     if (wm->safeFromEnemy && wm->ballPassing && wm->ballNext.mag() <= kickableNext)
@@ -332,9 +323,9 @@ int HystereticAgent::_stopChase(bool sweeping)
         const double dist = wm->ball->dist;
         goOn = wm->ballInZone || (sweeping && wm->noTeamMatesSeen) || dist <= wm->chaseAttempt;
         if (goOn && sweeping)
-            goOn = !(_known(wm->ballVel) && wm->safeFromEnemy && wm->ballPassing);
+            goOn = !(isKnown(wm->ballVel) && wm->safeFromEnemy && wm->ballPassing);
         if (goOn)
-            goOn = _known(wm->prevBallRel) || _known(wm->ballVel) ||
+            goOn = isKnown(wm->prevBallRel) || isKnown(wm->ballVel) ||
                    wm->neighbourhood - dist <= FIELD_INTERCEPT_SPEED * wm->elapsed;
     }
     if (goOn)
@@ -368,16 +359,16 @@ int HystereticAgent::StopChase()
 void HystereticAgent::_neckReset()
 {
     const double head = neckAngle();
-    if (head != 0 && _known(head))
+    if (head != 0 && isKnown(head))
         pendingNeckCmd = formatCommand("(turn_neck %.2f)", -head);
 }
 
 void HystereticAgent::_neckToward(double dir)
 {
-    if (!_known(dir))
+    if (!isKnown(dir))
         return;
     const double head = neckAngle();
-    if (_known(head) && std::fabs(head - dir) > 0.1)
+    if (isKnown(head) && std::fabs(head - dir) > 0.1)
         pendingNeckCmd = formatCommand("(turn_neck %.2f)", dir - head);
 }
 
@@ -396,7 +387,7 @@ void HystereticAgent::_wideView()
 
 double HystereticAgent::_tackleMissTerm() const
 {
-    if (!_known(wm->ballRel))
+    if (!isKnown(wm->ballRel))
         return HUGE_VAL;
     const double x = wm->ballRel.x_val();
     const double y = wm->ballRel.y_val();
@@ -406,7 +397,7 @@ double HystereticAgent::_tackleMissTerm() const
 
 bool HystereticAgent::_tackleReach() const
 {
-    if (!_known(wm->ballRel))
+    if (!isKnown(wm->ballRel))
         return false;
     const double x = wm->ballRel.x_val();
     const double y = wm->ballRel.y_val();
@@ -418,7 +409,7 @@ bool HystereticAgent::_tackleReach() const
 void HystereticAgent::_sayCoordination(int receiver, Point reception, double fieldDir)
 {
     // A message with an unknown point would send the receiver anywhere.
-    if (!_known(reception) || !_known(wm->position) || !_known(fieldDir))
+    if (!isKnown(reception) || !isKnown(wm->position) || !isKnown(fieldDir))
         return;
     const double ahead = 6.0;
     const double x = wm->position.x + ahead * std::cos(fieldDir * DEG2RAD);
@@ -431,17 +422,8 @@ void HystereticAgent::_sayCoordination(int receiver, Point reception, double fie
 int HystereticAgent::_stopAndTurn(double dir, int tag)
 {
     Vector v;
-    if (!_known(dir) || !_ballMotionInBody(v))
-        return -1;
-    const double effect = wm->kickEffect();
-    if (!(effect > 0))
-        return -1;
-    Vector kick = v;
-    kick.rotate(180);
-    kick /= effect * KICK_RATE;
-    if (kick.mag() > 100)
-        kick.set_mag(100);
-    if (!_known(kick))
+    Vector kick;
+    if (!isKnown(dir) || !_stoppingKick(v, kick))
         return -1;
     _replaceQueue(_kickCommand(kick), -1);
     if (std::fabs(dir) > 90)

@@ -69,8 +69,8 @@ void HystereticAgent::_coverTurn(double a, double v, double& t, double& n) const
 // is asked for as well.
 bool HystereticAgent::_coverBearingsKnown() const
 {
-    return _known(wm->toRelative) && _known(wm->homeDir) && _known(wm->position) &&
-           _known(wm->home) && _known(wm->ballDir);
+    return isKnown(wm->toRelative) && isKnown(wm->homeDir) && isKnown(wm->position) &&
+           isKnown(wm->home) && isKnown(wm->ballDir);
 }
 
 bool HystereticAgent::_backingUp(double v, double& t, double& n) const
@@ -152,11 +152,11 @@ bool HystereticAgent::_interceptTurns(int& count)
 void HystereticAgent::_interceptNeck()
 {
     const double heading = wm->interceptVector.head();
-    wm->interceptDir = _known(wm->orientation) ? heading + wm->orientation : UNKNOWN;
+    wm->interceptDir = isKnown(wm->orientation) ? heading + wm->orientation : UNKNOWN;
     double n = wm->interceptNeckDir;
     if (n == UNKNOWN) {
         // Without a dribble target there is nothing to look at.
-        if (!_known(wm->dribbleTarget))
+        if (!isKnown(wm->dribbleTarget))
             return;
         n = wm->dribbleTarget.head() - heading;
     }
@@ -269,7 +269,7 @@ int HystereticAgent::CoverZone()
             rules.stopDead = false;
     }
     if (rules.stopDead) {
-        const bool ballMoves = _known(wm->ballVel);
+        const bool ballMoves = isKnown(wm->ballVel);
         const double heading = wm->ballVel.head();
         const bool towardOwnEnd = ballMoves && std::fabs(heading) > 90 && wm->zone.p1.x < -52.5;
         const bool towardTheirEnd = ballMoves && std::fabs(heading) < 90 && wm->zone.p2.x > 52.5;
@@ -325,7 +325,7 @@ int HystereticAgent::GoalieCoverZone()
 
 int HystereticAgent::Intercept()
 {
-    if (_tagQueued(ACT_INTERCEPT) || !wm->interceptable || !_known(wm->interceptVector) ||
+    if (_tagQueued(ACT_INTERCEPT) || !wm->interceptable || !isKnown(wm->interceptVector) ||
         wm->nearObstacle(static_cast<float>(wm->interceptVector.head()), 30, 1.0f))
         return -1;
 
@@ -362,7 +362,7 @@ int HystereticAgent::Intercept()
 
 bool HystereticAgent::_goalieReaches() const
 {
-    if (_known(wm->orientation) && _known(wm->position)) {
+    if (isKnown(wm->orientation) && isKnown(wm->position)) {
         Vector to = wm->interceptVector;
         to.rotate(wm->orientation);
         const double qx = to.x_val() + wm->position.x;
@@ -371,7 +371,7 @@ bool HystereticAgent::_goalieReaches() const
         if (qx >= zone.p1.x && qx <= zone.p2.x && qy >= zone.p1.y && qy <= zone.p2.y)
             return true;
     }
-    if (_known(wm->ballPos) && wm->ballPos.x < -35.5 && std::fabs(wm->ballPos.y) < 20)
+    if (isKnown(wm->ballPos) && wm->ballPos.x < -35.5 && std::fabs(wm->ballPos.y) < 20)
         return true;
     return wm->ballSeen && wm->ball != nullptr && wm->ball->dist <= wm->chaseAttempt;
 }
@@ -381,7 +381,7 @@ bool HystereticAgent::_goalieReaches() const
 int HystereticAgent::GoalieIntercept()
 {
     if (_anyTagQueued({ACT_GOALIE_INTERCEPT, ACT_CATCH_BALL}) || !wm->interceptable ||
-        !_known(wm->interceptVector))
+        !isKnown(wm->interceptVector))
         return -1;
     if (_tagQueued(SPRINT_END_TAG))
         _flushQueue();
@@ -400,12 +400,12 @@ int HystereticAgent::GoalieIntercept()
 int HystereticAgent::CoordResponse()
 {
     const BodyInfo* body = wm->body;
-    if (wm->penaltySetups >= 1 || !_known(wm->coordReceiveX) || !_known(wm->coordReceiveY) ||
+    if (wm->penaltySetups >= 1 || !isKnown(wm->coordReceiveX) || !isKnown(wm->coordReceiveY) ||
         body == nullptr || !(std::fabs(body->time - wm->coordTime) < 1) ||
         _tagQueued(ACT_INTERCEPT))
         return -1;
     // The reception point can only be run to from a known pose.
-    if (!_known(wm->position.x) || !_known(wm->position.y) || !_known(wm->orientation))
+    if (!isKnown(wm->position.x) || !isKnown(wm->position.y) || !isKnown(wm->orientation))
         return -1;
 
     _flushQueue();
@@ -426,7 +426,7 @@ int HystereticAgent::CoordResponse()
         _queueBack(formatCommand("(dash %.5f)", power));
     _queueBack(formatCommand("(dash %.5f)", power), ACT_COORD_RESPONSE);
 
-    if (_known(wm->coordX) && _known(wm->coordY)) {
+    if (isKnown(wm->coordX) && isKnown(wm->coordY)) {
         Vector along;
         along.set_xy(wm->coordX - wm->position.x, wm->coordY - wm->position.y);
         along.rotate(-wm->orientation);
@@ -464,7 +464,7 @@ int HystereticAgent::CheckOffside()
 
     if (_tagQueued(ACT_CHECK_OFFSIDE) || _tagQueued(ACT_INTERCEPT) || _tagQueued(SPRINT_END_TAG) ||
         wm->projected || reactiveMode != MODE_NONE || wm->offsideCheck || wm->offsideInertia != 0 ||
-        !_known(wm->toRelative))
+        !isKnown(wm->toRelative))
         return -1;
 
     const bool ballAway = wm->ballSeen ? wm->ball->dist > 5
@@ -491,7 +491,7 @@ int HystereticAgent::CheckOffside()
 int HystereticAgent::FocusOffsideView()
 {
     if (wm->penaltySetups > 0 || _tagQueued(ACT_FOCUS_OFFSIDE_VIEW) || !wm->offsideCheck ||
-        wm->projected || !_known(wm->toRelative) ||
+        wm->projected || !isKnown(wm->toRelative) ||
         std::fabs(wm->toRelative) <= wm->offsideAngleBuffer)
         return -1;
     _offsideViewTurns(ACT_FOCUS_OFFSIDE_VIEW);
@@ -503,7 +503,7 @@ int HystereticAgent::GetOnside()
 {
     // Without an orientation there is no way back to turn to.
     if (wm->penaltySetups > 0 || _tagQueued(ACT_GET_ONSIDE) || reactiveMode != MODE_NONE ||
-        !wm->offside || !_known(wm->toRelative))
+        !wm->offside || !isKnown(wm->toRelative))
         return -1;
 
     _flushQueue();
@@ -559,7 +559,7 @@ int HystereticAgent::LookAtBall()
 
     const double head = neckAngle();
     const bool goalie = wm->role == WorkingMemory::GOALIE_ROLE;
-    if (goalie && _known(wm->ballVel)) {
+    if (goalie && isKnown(wm->ballVel)) {
         const double d = wm->ballPath[1].head();
         if (std::fabs(d) <= MINTURN && std::fabs(head) <= MINTURN)
             return -1;

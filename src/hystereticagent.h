@@ -378,14 +378,12 @@ protected:
 
     RuleMemory rules;
 
-    // A value is known when it is a number below 10000 in magnitude; a
-    // vector when its magnitude and direction are; a point when both
-    // coordinates are.
-    static bool _known(double value);
-    static bool _known(const Vector& v);
-    static bool _known(Point p);
     // The ball's velocity after this cycle's decay in the body frame; false
     // when the velocity or the orientation is unknown.
+    // The kick that stops the ball as far as one kick can (at most full
+    // power), with the ball's motion in the body frame; false when there is
+    // no such kick.
+    bool _stoppingKick(Vector& motion, Vector& kick) const;
     bool _ballMotionInBody(Vector& v) const;
     // Empties the main queue and queues command (untagged for a negative
     // tag), under the queue's mutex.
