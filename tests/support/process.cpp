@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -214,17 +216,52 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return child.finish(timeoutSeconds);
 }
 
+namespace {
+
+// Folders of live TempDirs with the process that made each. A test whose
+// agent ends its process on purpose (a death test) never runs the
+// destructors, so the folders its process made are removed when it exits;
+// a forked child leaves its parent's folders alone.
+std::mutex liveMutex;
+std::map<std::string, pid_t>& liveDirs()
+{
+    static std::map<std::string, pid_t>* dirs = new std::map<std::string, pid_t>();
+    return *dirs;
+}
+
+void removeLiveDirs()
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    for (const auto& [path, maker] : liveDirs()) {
+        if (maker != getpid())
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+}  // namespace
+
 TempDir::TempDir()
 {
     char pattern[] = "/tmp/tvk-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-        _path = pattern;
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    _path = pattern;
+    static const bool cleanupAtExit = std::atexit(removeLiveDirs) == 0;
+    (void)cleanupAtExit;
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveDirs()[_path] = getpid();
 }
 
 TempDir::~TempDir()
 {
     if (_path.empty())
         return;
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        liveDirs().erase(_path);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(_path, ignored);
 }
