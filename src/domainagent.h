@@ -1,6 +1,9 @@
 #ifndef DOMAINAGENT_H
 #define DOMAINAGENT_H
 
+#include <vector>
+
+#include "adv2dgeom.h"
 #include "domobjpool.h"
 #include "envpool.h"
 #include "newstring.h"
@@ -70,6 +73,29 @@ protected:
     int seeCount;
     int prevSeeCount;
     int defenders[DEFENDER_SLOTS];
+
+    // What freeZone reads of the model, copied under the model's mutex when
+    // a decision locks the model. The dispatch loop moves the model's own
+    // pose (OnSentCmd) while the decision runs, and anticipate asks freeZone
+    // with the model's mutex already held, so freeZone reads this copy and
+    // never the model or its mutex. Unknown components stay 10000 as the
+    // model keeps them.
+    struct ModelSnapshot {
+        struct PlayerPlace {
+            int age;
+            evector relPos;
+            evector absPos;
+            MEdomPlayer::m_edom_player_team team;
+            int num;
+        };
+        bool taken = false;  // false until the first decision on the model
+        evector selfPos;
+        eangle selfBody;  // field direction
+        std::vector<PlayerPlace> players;
+    };
+    ModelSnapshot snapshot;
+    // Fills snapshot from the model; the caller holds the model's mutex.
+    void _snapshotModel();
 };
 
 #endif
