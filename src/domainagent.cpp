@@ -30,3 +30,13 @@ int DomainAgent::reason() { return TaskOrientedAgent::reason(); }
 void DomainAgent::ProcessBody(BodyInfo* body) { TaskOrientedAgent::ProcessBody(body); }
 
 void DomainAgent::OnSentCmd(String cmd) { TaskOrientedAgent::OnSentCmd(cmd); }
+
+void DomainAgent::_snapshotModel()
+{
+    snapshot.taken = true;
+    snapshot.selfPos = model->selfPos;
+    snapshot.selfBody = model->selfBody;
+    snapshot.players.clear();
+    for (const MEdomPlayer& p : model->players)
+        snapshot.players.push_back({p.age, p.relPos, p.absPos, p.team, p.num});
+}

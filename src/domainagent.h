@@ -1,6 +1,9 @@
 #ifndef DOMAINAGENT_H
 #define DOMAINAGENT_H
 
+#include <vector>
+
+#include "adv2dgeom.h"
 #include "domobjpool.h"
 #include "envpool.h"
 #include "newstring.h"
@@ -75,6 +78,29 @@ protected:
     int prevSeeCount;
     int defenders[DEFENDER_SLOTS];
 
+    // What freeZone reads of the model, copied under the model's mutex when
+    // a decision locks the model. The dispatch loop moves the model's own
+    // pose (OnSentCmd) while the decision runs, and anticipate asks freeZone
+    // with the model's mutex already held, so freeZone reads this copy and
+    // never the model or its mutex. Unknown components stay 10000 as the
+    // model keeps them.
+    struct ModelSnapshot {
+        struct PlayerPlace {
+            int age;
+            evector relPos;
+            evector absPos;
+            MEdomPlayer::m_edom_player_team team;
+            int num;
+        };
+        bool taken = false;  // false until the first decision on the model
+        evector selfPos;
+        eangle selfBody;  // field direction
+        std::vector<PlayerPlace> players;
+    };
+    ModelSnapshot snapshot;
+    // Fills snapshot from the model; the caller holds the model's mutex.
+    void _snapshotModel();
+
     // --- Team-mate and coach messages, offside line (codec and offside files)
 
     // The codes a ball or player message gives the speaker itself.
@@ -95,9 +121,6 @@ protected:
     void _reviseHeard(const HeardPlayer& p, int team);
     // The speaker's codes from the model's own state; bodyLimit 7 or 31.
     SelfCodes _selfCodes(int bodyLimit) const;
-    // The shared lane test of freeZone over a pose and the player models.
-    bool _freeLane(const evector& pos, const eangle& bodyDir,
-                   const std::vector<MEdomPlayer>& players) const;
     // The point where the formation expects uniform number n, from the
     // defence tables (defence) or the attack ones; false when n has no
     // formation position.

@@ -1,6 +1,6 @@
 // The offside line, the wide forwards' free lane and the anticipation of
 // unseen team-mates. Each runs with the world model's mutex held by its
-// caller, or (freeZone) on a copy of the model taken under it.
+// caller, or (freeZone) on the copy of the model taken under it.
 #include <cmath>
 
 #include "domainagent.h"
@@ -106,19 +106,18 @@ bool DomainAgent::opp_def(int number) const
     return false;
 }
 
+// Reads the snapshot only: the update rules ask while the dispatch loop may
+// move the model, and anticipate asks with the model's mutex held.
 bool DomainAgent::freeZone()
 {
-    return _freeLane(model->selfPos, model->selfBody, model->players);
-}
-
-bool DomainAgent::_freeLane(const evector& pos, const eangle& bodyDir,
-                            const std::vector<MEdomPlayer>& players) const
-{
+    if (!snapshot.taken)
+        return false;
+    const evector& pos = snapshot.selfPos;
     const int role = wm->role;
     if (role != LEFT_WING && role != RIGHT_WING)
         return false;
     // Radians against 90: only a body direction that is not known fails.
-    const eangle body = bodyDir;
+    const eangle body = snapshot.selfBody;
     body.toRad();
     if (std::fabs(body.value) > 90)
         return false;
@@ -137,7 +136,7 @@ bool DomainAgent::_freeLane(const evector& pos, const eangle& bodyDir,
     const double reach = line - pos.x() - LANE_END;
 
     int inLane = 0;
-    for (const MEdomPlayer& p : players) {
+    for (const ModelSnapshot::PlayerPlace& p : snapshot.players) {
         if (p.age >= RECENT_AGE)
             continue;
         const double r = p.relPos.dist();
