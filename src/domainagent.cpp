@@ -174,6 +174,8 @@ int DomainAgent::reason()
         if (wm->useModel) {
             {
                 ScopedLock lock(model->mutex);
+                // Anticipation asks freeZone, which reads the snapshot.
+                _snapshotModel();
                 if (_anticipationGate(false))
                     anticipate(true);
                 _projectModel();
@@ -302,6 +304,7 @@ void DomainAgent::ProcessBody(BodyInfo* body)
     {
         ScopedLock lock(model->mutex);
         ol_check();
+        _snapshotModel();
         if (_anticipationGate(true))
             anticipate(false);
         _projectModel();
