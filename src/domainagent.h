@@ -101,6 +101,43 @@ protected:
     // Fills snapshot from the model; the caller holds the model's mutex.
     void _snapshotModel();
 
+public:
+    // --- The cycle's own steps
+
+    // The body-direction condition of the anticipation gates and of
+    // freeZone: the field body direction taken in radians exceeds 90 in
+    // magnitude, which only an unknown direction does.
+    static bool bodyDirectionGate(const eangle& selfBody);
+    // Whether uniform number u is in its speaking turn at see time t when
+    // each number speaks for period cycles in turn (no turn for a period
+    // below 1).
+    static bool inTurn(int t, int u, int period);
+
+protected:
+    // The steps below that read or change the model expect its mutex held.
+    // The working memory's side letter to the landmarks' side.
+    void _setModelSide();
+    // The model revised from the perceived store.
+    void _reviseModel();
+    // This agent's speaking turn at see time t: its own turn, number 11's
+    // when it is number 5 and the ball is in the opponent half; never
+    // without a ball model.
+    bool _speakingTurn(int t) const;
+    // The anticipation gate of a late see (onBody false) or of a decision
+    // on a body report, whose ball must lie a little closer.
+    bool _anticipationGate(bool onBody) const;
+    // The snapshot, the projection and the model pose for the decision.
+    void _projectModel();
+    // The task layer's decision on the projection (no model lock held).
+    void _decideOnProjection();
+    // Empties the main queue under its mutex.
+    void _emptyMainQueue();
+    // The queue flush near the ball: its condition on the model.
+    bool _ballAtFeet() const;
+
+    int firstSwitch;    // the narrow view has been asked for
+    double prev_speed;  // the speed of the previous body report
+
     // --- Team-mate and coach messages, offside line (codec and offside files)
 
     // The codes a ball or player message gives the speaker itself.
