@@ -62,10 +62,10 @@ public:
                                int dist2, int dir2, int vx2, int vy2, int body2);
 
 protected:
-    EdomObjPool* model;       // owned
-    EnvObjPool projection;    // the model as perceived objects, for the decision
-    EnvObjPool spare;         // kept for the layout; nothing uses it
-    Stopwatch stopwatch;      // kept for the layout; nothing uses it
+    EdomObjPool* model;     // owned
+    EnvObjPool projection;  // the model as perceived objects, for the decision
+    EnvObjPool spare;       // kept for the layout; nothing uses it
+    Stopwatch stopwatch;    // kept for the layout; nothing uses it
 
     int seeTime;
     int prevSeeTime;
