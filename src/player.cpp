@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "taskorientedagent.h"
+#include "domainagent.h"
 #include "networkagent.h"
 #include "socket.h"
 #include "stringutils.h"
@@ -277,7 +277,7 @@ int main(int argc, char** argv)
 
     // Connects, registers and, for a player, reads its formation position;
     // any failure there ends the process.
-    TaskOrientedAgent agent(&params);
+    DomainAgent agent(&params);
 
     // The receiving thread is not running yet, so the queue needs no lock.
     if (params.formationPosition >= 1 && params.formationPosition <= 16) {

@@ -1,5 +1,5 @@
 // The real programs against the scripted server: registration texts, the
-// follow-up requests, the start move and the pacing of queued commands by
+// follow-up requests, the first view request and the pacing of queued commands by
 // body reports, and the handshake failures that end the process.
 #include <gtest/gtest.h>
 
@@ -56,6 +56,8 @@ bool hasSanitizerReport(const std::string& err) {
 }
 
 bool isBodyReport(const Datagram& d) { return startsWith(d.text, "(sense_body "); }
+
+bool isNarrowView(const std::string& text) { return text == "(change_view narrow low)"; }
 
 // The first message of the field player's trace with that first word.
 std::string traceMessage(const std::string& word) {
@@ -145,7 +147,7 @@ void PrintTo(const RoleCase& role, std::ostream* os) { *os << role.name; }
 class RegistrationTest : public ServerLinkFixture,
                          public ::testing::TestWithParam<std::tuple<Program, RoleCase>> {};
 
-TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndMovesToItsStartPointAfterTheFirstBodyReport) {
+TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheFirstBodyReport) {
     const Program& program = std::get<0>(GetParam());
     const RoleCase& role = std::get<1>(GetParam());
     ASSERT_TRUE(_server.ok());
@@ -184,14 +186,27 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndMovesToItsStartPointAfterT
         return;
     }
 
-    ASSERT_TRUE(waitForQueuedCommand()) << transcript();
+    // The first body report asks for the narrow view that brings the visual
+    // messages into step with the cycle.
+    ASSERT_TRUE(_server.waitFor(
+        [&] {
+            std::vector<Datagram> all = _server.received();
+            return find(all, isNarrowView) != nullptr;
+        },
+        kWait))
+        << transcript();
+    // Until the script has played out.
+    ASSERT_TRUE(_server.waitFor(
+        [&] {
+            std::vector<Datagram> all = _server.sent();
+            return !all.empty() && all.back().text == ScriptedServer::bodyReport(29);
+        },
+        kWait));
+    _server.waitFor([] { return false; }, Millis(300));
     got = _server.received();
-    const Datagram* move = find(got, isQueuedCommand);
-    EXPECT_EQ(role.startMove, move->text);
-    EXPECT_EQ(_server.replyPort(), move->port);
-    EXPECT_TRUE(move->nulTerminated);
-
-    // The dispatch loop sleeps 60 ms after the body report that woke it.
+    const Datagram* narrow = find(got, isNarrowView);
+    EXPECT_EQ(_server.replyPort(), narrow->port);
+    EXPECT_TRUE(narrow->nulTerminated);
     std::vector<Datagram> sent = _server.sent();
     const Datagram* firstReport = nullptr;
     for (const Datagram& d : sent) {
@@ -201,8 +216,18 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndMovesToItsStartPointAfterT
         }
     }
     ASSERT_NE(nullptr, firstReport);
-    EXPECT_GE(move->at - firstReport->at, Millis(40));
-    EXPECT_LE(move->at - firstReport->at, Millis(1000));
+    EXPECT_GE(narrow->at, firstReport->at);
+    EXPECT_LE(narrow->at - firstReport->at, Millis(1000));
+    // Without visual messages the view never comes into step, and every body
+    // report empties the queue: the start move that main queued is the only
+    // command that may leave, when the dispatch loop takes it before the
+    // receiving thread empties the queue.
+    int views = 0;
+    for (const Datagram& d : got) {
+        if (isQueuedCommand(d.text)) EXPECT_EQ(role.startMove, d.text);
+        if (startsWith(d.text, "(change_view")) ++views;
+    }
+    EXPECT_EQ(1, views);
     EXPECT_TRUE(_child.running()) << transcript();
     EXPECT_FALSE(hasSanitizerReport(_child.stderrText())) << transcript();
 }
@@ -228,7 +253,20 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     _server.bodyReports(Millis(3500), 10, Millis(100), 10);
     const std::string see = traceMessage("see");
     const std::string hear = traceMessage("hear");
-    for (int offset : {600, 1450, 2600, 3750}) _server.at(Millis(offset), see);
+    // The recorded visual message at the cycle t.
+    auto seeAt = [&](int t) {
+        std::string text = see;
+        const size_t digits = text.find(' ', 5);
+        return text.replace(5, digits - 5, std::to_string(t));
+    };
+    for (int offset : {600, 2600}) _server.at(Millis(offset), see);
+    // Three, three and two visual messages in the first three cycles bring
+    // the view into step; then one a cycle, 30 ms after the body report.
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < (k < 2 ? 3 : 2); ++i)
+            _server.at(Millis(1220 + 100 * k + 25 * i), seeAt(k));
+    for (int k = 3; k < 10; ++k) _server.at(Millis(1230 + 100 * k), seeAt(k));
+    for (int k = 0; k < 10; ++k) _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
     for (int offset : {700, 1500, 3800}) _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));
 
@@ -268,6 +306,9 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
         EXPECT_LE(d.at - reports[before - 1], Millis(1000)) << d.text;
     }
     EXPECT_GE(queued, 1);
+    bool inStep = false;
+    for (const Datagram& d : got) inStep = inStep || d.text == "(change_view normal high)";
+    EXPECT_TRUE(inStep) << transcript();
     EXPECT_TRUE(_child.running()) << transcript();
     // The whole script, the long server_param included, was understood.
     EXPECT_EQ(std::string::npos, _child.stdoutText().find("PARSE_FAIL")) << transcript();
