@@ -28,11 +28,11 @@ using Datagram = ScriptedServer::Datagram;
 
 const int kCycleMs = 100;
 const int kFirstReportMs = 400;  // after the registration
-const int kPlayOn = 5;
+const int kPlayOn = 10;
 const int kStoppage = 40;  // a goal kick: the ball moves, play stops
-const int kPlayOnAgain = 46;
-const int kTimeOver = 70;
-const int kReports = 75;
+const int kPlayOnAgain = 51;
+const int kTimeOver = 75;
+const int kReports = 80;
 const int kPeriod = 4;  // the configuration's speaking period
 
 // Generous: thirteen processes, maybe sanitized, on a busy machine.
@@ -170,10 +170,12 @@ std::vector<std::pair<int, std::string>> playerScript(int unum)
     // farther away.
     const double ballDist = unum % 2 == 0 ? 4.0 : 20.0;
     // The narrow view's three, three and two visual messages a cycle bring
-    // the view into step; then the normal view's two in three cycles.
+    // the view into step; then the normal view's two in three cycles. The
+    // pattern runs three times: a busy machine may merge two messages that
+    // wait together, and the next round then brings the view into step.
     auto steppingIn = [&](int first) {
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < (k < 2 ? 3 : 2); ++i)
+        for (int k = 0; k < 9; ++k)
+            for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
                 at(first + k, 15 + 25 * i, see(first + k, ballDist));
     };
     auto normalSees = [&](int from, int to) {
@@ -182,7 +184,7 @@ std::vector<std::pair<int, std::string>> playerScript(int unum)
                 at(c, 30, see(c, ballDist));
     };
     steppingIn(0);
-    normalSees(3, kStoppage + 1);
+    normalSees(9, kStoppage + 1);
     at(kPlayOn, 50, referee(kPlayOn, "play_on"));
     // A team-mate's ball news and player news.
     const int speaker = unum % 11 + 1;
@@ -200,7 +202,7 @@ std::vector<std::pair<int, std::string>> playerScript(int unum)
     steppingIn(kStoppage + 1);
     at(kStoppage + 2, 80, coachSays(kStoppage + 2, "?FGH?"));
     at(kStoppage + 3, 80, coachSays(kStoppage + 3, fieldState()));
-    normalSees(kStoppage + 4, kReports);
+    normalSees(kStoppage + 10, kReports);
     at(kPlayOnAgain, 50, referee(kPlayOnAgain, "play_on"));
     // Between two dispatches, so that "(bye)" is the last word.
     at(kTimeOver, 20, referee(kTimeOver, "time_over"));
