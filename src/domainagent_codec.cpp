@@ -104,9 +104,12 @@ void readPart(const ShortMessage& m, const PartLayout& at, HeardPlayer& out)
 void writePart(ShortMessage& m, const PartLayout& at, bool magnitudes, int team, int number,
                int dist, int dir, int vx, int vy, int body)
 {
-    auto unsignedValue = [magnitudes](int v) {
-        const long value = static_cast<long>(v);
-        return magnitudes ? std::labs(value) : value;
+    // The most negative int has no magnitude of its own; the field saturates
+    // long before it.
+    auto unsignedValue = [magnitudes](int v) -> long {
+        if (!magnitudes || v >= 0)
+            return v;
+        return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -v;
     };
     if (at.team >= 0)
         m.setUnsigned(at.team, 1, team);

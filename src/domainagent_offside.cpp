@@ -116,10 +116,7 @@ bool DomainAgent::freeZone()
     const int role = wm->role;
     if (role != LEFT_WING && role != RIGHT_WING)
         return false;
-    // Radians against 90: only a body direction that is not known fails.
-    const eangle body = snapshot.selfBody;
-    body.toRad();
-    if (std::fabs(body.value) > 90)
+    if (bodyDirectionGate(snapshot.selfBody))
         return false;
     const double ballX = wm->ballPos.x;
     if (!known(ballX) || ballX < LANE_BALL_X || !wm->teamPossession)
