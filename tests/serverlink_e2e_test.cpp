@@ -221,7 +221,9 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheF
     // receiving thread empties the queue.
     int views = 0;
     for (const Datagram& d : got) {
-        if (isQueuedCommand(d.text)) EXPECT_EQ(role.startMove, d.text);
+        if (isQueuedCommand(d.text)) {
+            EXPECT_EQ(role.startMove, d.text);
+        }
         if (startsWith(d.text, "(change_view")) ++views;
     }
     EXPECT_EQ(1, views);
