@@ -43,12 +43,13 @@ public:
         bool onProjection;  // the working memory and the agent read the projection
         bool projected;     // the working memory's projected flag
         int clearSteps;
+        bool ball;  // the decision knows a ball
     };
 
     int _decision() override
     {
-        decisions.push_back(
-            {poolInUse == &projection && wm->pool == &projection, wm->projected, wm->clearSteps});
+        decisions.push_back({poolInUse == &projection && wm->pool == &projection, wm->projected,
+                             wm->clearSteps, poolInUse->ball != nullptr});
         return -1;
     }
     void anticipate(bool skipVisible) override { anticipations.push_back(skipVisible); }
@@ -358,6 +359,35 @@ TEST_F(DomainLayerTest, AViewRequestOfTheDecisionIsSentAfterIt)
         EXPECT_EQ(last, sent.back()) << request;
         EXPECT_EQ(request == -1 ? 2u : 3u, sent.size()) << request;
     }
+}
+
+// A team-mate's ball message places the ball behind the agent, where it
+// cannot see it: the decisions know the ball until a referee word that moves
+// it drops it from the model.
+TEST_F(DomainLayerTest, AHeardBallReachesTheDecisionUntilTheRefereeMovesIt)
+{
+    DomainRig rig;
+    int t = rig.synchronise();
+    rig.body(++t);
+    rig.parse(see(t, ""));
+    rig.body(++t);
+    rig.parse(see(t, ""));
+    ASSERT_EQ(2u, rig.agent.decisions.size());
+    EXPECT_FALSE(rig.agent.decisions.back().ball);
+
+    // The ball at rest 10 m behind the centre spot; no player reported.
+    const String news = DomainAgent::encodeBall(0, 0, 100, 60, 1, 15, 63, 63, 7, 7, 7);
+    rig.parse("(hear " + std::to_string(t) + " 90 our 7 \"" + news.c_str() + "\")");
+    rig.body(++t);
+    rig.parse(see(t, ""));
+    ASSERT_EQ(3u, rig.agent.decisions.size());
+    EXPECT_TRUE(rig.agent.decisions.back().ball);
+
+    rig.hear("goal_kick_l");
+    rig.body(++t);
+    rig.parse(see(t, ""));
+    ASSERT_EQ(4u, rig.agent.decisions.size());
+    EXPECT_FALSE(rig.agent.decisions.back().ball);
 }
 
 // --- Speaking turns -------------------------------------------------------------

@@ -224,7 +224,9 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheF
     // receiving thread empties the queue.
     int views = 0;
     for (const Datagram& d : got) {
-        if (isQueuedCommand(d.text)) EXPECT_EQ(role.startMove, d.text);
+        if (isQueuedCommand(d.text)) {
+            EXPECT_EQ(role.startMove, d.text);
+        }
         if (startsWith(d.text, "(change_view")) ++views;
     }
     EXPECT_EQ(1, views);
@@ -260,12 +262,13 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
         return text.replace(5, digits - 5, std::to_string(t));
     };
     for (int offset : {600, 2600}) _server.at(Millis(offset), see);
-    // Three, three and two visual messages in the first three cycles bring
-    // the view into step; then one a cycle, 30 ms after the body report.
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < (k < 2 ? 3 : 2); ++i)
+    // Three, three and two visual messages a cycle bring the view into step
+    // (two rounds: a busy machine may merge two that wait together); then
+    // one a cycle, 30 ms after the body report.
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
             _server.at(Millis(1220 + 100 * k + 25 * i), seeAt(k));
-    for (int k = 3; k < 10; ++k) _server.at(Millis(1230 + 100 * k), seeAt(k));
+    for (int k = 6; k < 10; ++k) _server.at(Millis(1230 + 100 * k), seeAt(k));
     for (int k = 0; k < 10; ++k) _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
     for (int offset : {700, 1500, 3800}) _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));
