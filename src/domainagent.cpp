@@ -62,7 +62,7 @@ bool viewIs(const eangle& viewWidth, double width)
 // unknown marker.
 float modelCoordinate(double v)
 {
-    return domobj::known(v) ? static_cast<float>(v) : static_cast<float>(domobj::UNKNOWN);
+    return isKnown(v) ? static_cast<float>(v) : static_cast<float>(domobj::UNKNOWN);
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ void DomainAgent::ProcessBody(BodyInfo* body)
         const double speed = std::isfinite(body->speedAmount) ? body->speedAmount : 0.0;
         const double push = degrees(model->dashAccel.dir());
         const double moving = normaliseAngle(body->speedDir + body->headAngle);
-        wm->collision = domobj::known(push) && std::fabs(normaliseAngle(moving - push)) > 159;
+        wm->collision = isKnown(push) && std::fabs(normaliseAngle(moving - push)) > 159;
         if (speed > 0)
             wm->collision = prev_speed * PLAYER_DECAY / speed > 2.0;
         prev_speed = speed;
@@ -353,7 +353,7 @@ bool DomainAgent::_speakingTurn(int t) const
     if (model->balls.empty())
         return false;
     const double ballX = model->balls.front().absPos.x();
-    const bool attacking = domobj::known(ballX) && ballX > 0;
+    const bool attacking = isKnown(ballX) && ballX > 0;
     if (unum == 11 && attacking)
         return false;
     if (inTurn(t, unum, PERIOD))
@@ -382,12 +382,12 @@ bool DomainAgent::_anticipationGate(bool onBody) const
         return false;
     const double x = model->selfPos.x();
     const double y = model->selfPos.y();
-    if (!domobj::known(x) || !domobj::known(y) || x <= 36 || std::fabs(y) >= 25)
+    if (!isKnown(x) || !isKnown(y) || x <= 36 || std::fabs(y) >= 25)
         return false;
     if (model->balls.empty())
         return false;
     const double ballDist = model->balls.front().relPos.dist();
-    if (!domobj::known(ballDist))
+    if (!isKnown(ballDist))
         return false;
     return onBody ? ballDist <= 0.9 * KICKABLE_AREA : ballDist < KICKABLE_AREA;
 }
@@ -429,7 +429,7 @@ bool DomainAgent::_ballAtFeet() const
         return false;
     const MEdomBall& ball = model->balls.front();
     const double dist = ball.relPos.dist();
-    if (!domobj::known(dist))
+    if (!isKnown(dist))
         return false;
     // A ball whose motion is known is cleared a little earlier.
     const bool motionKnown = ball.velocity.dir().known();

@@ -12,7 +12,6 @@
 
 namespace {
 
-using domobj::known;
 using Team = MEdomPlayer::m_edom_player_team;
 
 const double UNKNOWN = domobj::UNKNOWN;
@@ -126,7 +125,7 @@ void writePart(ShortMessage& m, const PartLayout& at, bool magnitudes, int team,
 // limit in magnitude (beyond it only when strict is false).
 int limitedCode(double v, int limit, bool strict = false)
 {
-    if (!known(v))
+    if (!isKnown(v))
         return limit;
     const double r = std::rint(v);
     const double bound = static_cast<double>(limit);
@@ -138,7 +137,7 @@ int limitedCode(double v, int limit, bool strict = false)
 // The nearest code of v when it lies within limit in magnitude.
 bool codeWithin(double v, long limit, long& code)
 {
-    if (!known(v))
+    if (!isKnown(v))
         return false;
     const double r = std::rint(v);
     if (std::fabs(r) > static_cast<double>(limit))
@@ -347,7 +346,7 @@ bool DomainAgent::sayShortBall()
         return false;
     const MEdomBall& ball = model->balls[0];
     const double d = ball.relPos.dist();
-    if (!known(d) || d > SAYBALL_DIST || d <= SAY_BALL_INNER)
+    if (!isKnown(d) || d > SAYBALL_DIST || d <= SAY_BALL_INNER)
         return false;
 
     long vx10 = 0;
@@ -394,7 +393,7 @@ void DomainAgent::sayShortBallPlayers()
             if (p.team != MEdomPlayer::OWN)
                 continue;
             const double apart = (p.absPos - ball).dist();
-            if (known(apart) && apart <= SAYBALL_DIST)
+            if (isKnown(apart) && apart <= SAYBALL_DIST)
                 return;
         }
     }
@@ -423,7 +422,7 @@ void DomainAgent::oodl_player(int& number, int& distance, int& direction, int& v
 
     // Opponents seen in this cycle, with a place.
     auto seenNow = [](const MEdomPlayer& p) {
-        return p.team == MEdomPlayer::ENEMY && p.age == 0 && known(p.absPos.x());
+        return p.team == MEdomPlayer::ENEMY && p.age == 0 && isKnown(p.absPos.x());
     };
 
     double line = wm->offsideLine;

@@ -9,7 +9,6 @@
 
 namespace {
 
-using domobj::known;
 
 // Positions at or below this count as none in the offside scans.
 const double NO_DEPTH = -1000.0;
@@ -43,7 +42,7 @@ const int LAST_GUESSED = 10;
 
 bool recentOpponent(const MEdomPlayer& p)
 {
-    return p.team == MEdomPlayer::ENEMY && p.age < RECENT_AGE && known(p.absPos.x());
+    return p.team == MEdomPlayer::ENEMY && p.age < RECENT_AGE && isKnown(p.absPos.x());
 }
 
 }  // namespace
@@ -67,7 +66,7 @@ void DomainAgent::ol_check()
     if (!model->balls.empty()) {
         const MEdomBall& ball = model->balls[0];
         const double x = ball.absPos.x();
-        if (ball.age == 0 && known(x) && x > line)
+        if (ball.age == 0 && isKnown(x) && x > line)
             line = x;
     }
 
@@ -95,7 +94,7 @@ void DomainAgent::ol_check()
     wm->offsideLine = line;
     // Without an own position the agent is not taken to stand offside.
     const double x = model->selfPos.x();
-    wm->offside = known(x) && x > line;
+    wm->offside = isKnown(x) && x > line;
 }
 
 bool DomainAgent::opp_def(int number) const
@@ -119,7 +118,7 @@ bool DomainAgent::freeZone()
     if (bodyDirectionGate(snapshot.selfBody))
         return false;
     const double ballX = wm->ballPos.x;
-    if (!known(ballX) || ballX < LANE_BALL_X || !wm->teamPossession)
+    if (!isKnown(ballX) || ballX < LANE_BALL_X || !wm->teamPossession)
         return false;
 
     const double line = wm->offsideLine;
@@ -128,7 +127,7 @@ bool DomainAgent::freeZone()
     const double a = _deg((evector(line, lo) - pos).dir());
     const double b = _deg((evector(line, hi) - pos).dir());
     // Without an own position there is no lane to judge.
-    if (!known(a) || !known(b))
+    if (!isKnown(a) || !isKnown(b))
         return false;
     const double reach = line - pos.x() - LANE_END;
 
@@ -138,7 +137,7 @@ bool DomainAgent::freeZone()
             continue;
         const double r = p.relPos.dist();
         const double d = _deg(p.absPos.dir());
-        if (!known(r) || !known(d) || !(r < reach) || !(r > LANE_NEAR))
+        if (!isKnown(r) || !isKnown(d) || !(r < reach) || !(r > LANE_NEAR))
             continue;
         if (normaliseAngle((a + LANE_MARGIN) - d) < 0 && normaliseAngle((b - LANE_MARGIN) - d) > 0)
             inLane++;
@@ -165,7 +164,7 @@ void DomainAgent::anticipate(bool skipVisible)
     if (model->balls.empty())
         return;
     const double ballX = model->balls[0].absPos.x();
-    if (!known(ballX))
+    if (!isKnown(ballX))
         return;
     const bool defence = ballX <= 0;
 
@@ -193,7 +192,7 @@ void DomainAgent::anticipate(bool skipVisible)
             const evector point(static_cast<double>(expected[n].x),
                                 static_cast<double>(expected[n].y));
             const double d = (p.absPos - point).dist();
-            if (known(d) && d < best) {
+            if (isKnown(d) && d < best) {
                 best = d;
                 chosen = n;
             }
@@ -221,7 +220,7 @@ void DomainAgent::anticipate(bool skipVisible)
                  eangle::UNKNOWN_EANGLE, MEdomPlayer::OWN, n, 0);
         if (skipVisible) {
             const double dir = _deg(p.relPos.dir());
-            const bool inView = known(dir) && known(half) && dir > neck - half + CONE_MARGIN &&
+            const bool inView = isKnown(dir) && isKnown(half) && dir > neck - half + CONE_MARGIN &&
                                 dir < neck + half - CONE_MARGIN;
             if (inView)
                 continue;
