@@ -100,44 +100,112 @@ std::string lineSeen(double x, double y, double facing)
     return text;
 }
 
-// A visual message of a stretch as the player sees it after turning its body
-// in place by turn degrees: every object's direction moves by -turn, and the
-// line is the one it now faces. Other texts stay as they are.
-std::string turned(const std::string& text, double turn, const Stretch& at)
+// Where a flag or goal of the visual messages stands on the field (the
+// server's frame: y grows toward the bottom touch line); false for a name it
+// does not know.
+bool landmark(const std::string& name, double* x, double* y)
 {
-    if (text.rfind("(see ", 0) != 0 || turn == 0)
+    std::istringstream words(name);
+    std::string kind;
+    words >> kind;
+    std::vector<std::string> w;
+    for (std::string word; words >> word;)
+        w.push_back(word);
+    auto side = [](const std::string& s, double l, double r, double c) {
+        return s == "l" ? l : s == "r" ? r : c;
+    };
+    if (kind == "g" && w.size() == 1) {
+        *x = side(w[0], -52.5, 52.5, 0);
+        *y = 0;
+        return true;
+    }
+    if (kind != "f" || w.empty())
+        return false;
+    const double top = -34, bottom = 34;
+    if (w[0] == "g" && w.size() == 3) {  // goal post
+        *x = side(w[1], -52.5, 52.5, 0);
+        *y = w[2] == "t" ? -7.01 : 7.01;
+    } else if (w[0] == "p" && w.size() == 3) {  // penalty area
+        *x = side(w[1], -36, 36, 0);
+        *y = w[2] == "t" ? -20.16 : w[2] == "b" ? 20.16 : 0;
+    } else if ((w[0] == "t" || w[0] == "b") && w.size() >= 2 &&
+               std::isdigit(static_cast<unsigned char>(w.back()[0]))) {
+        // Beyond a touch line: (f t 0), (f b l 10), ...
+        const double n = std::atof(w.back().c_str());
+        *x = w.size() == 2 ? 0 : side(w[1], -n, n, 0);
+        *y = w[0] == "t" ? -39 : 39;
+    } else if ((w[0] == "l" || w[0] == "r") && w.size() >= 2 &&
+               std::isdigit(static_cast<unsigned char>(w.back()[0]))) {
+        // Beyond a goal line: (f l 0), (f r t 10), ...
+        const double n = std::atof(w.back().c_str());
+        *x = w[0] == "l" ? -57.5 : 57.5;
+        *y = w.size() == 2 ? 0 : w[1] == "t" ? -n : n;
+    } else {  // (f c), (f c t), (f l b), ...
+        *x = side(w[0], -52.5, 52.5, 0);
+        *y = w.size() == 2 ? (w[1] == "t" ? top : bottom) : 0;
+    }
+    return true;
+}
+
+// The pose of a held player: where it stands and the direction it faces.
+struct Pose {
+    double x, y, facing;
+    bool moved;  // it has moved since the hold began
+};
+
+// A visual message of a held situation as the player sees it from pose:
+// flags and goals where they lie from there, the line it faces, the ball and
+// the players turned with it (the players left out once it has moved, the
+// ball kept at its feet as the server carries it with a goalie). Other texts
+// stay as they are.
+std::string seenFrom(const std::string& text, double turn, const Pose& pose)
+{
+    if (text.rfind("(see ", 0) != 0 || (turn == 0 && !pose.moved))
         return text;
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        // An object: "((NAME) DIST DIR ...)"; its direction is the second number.
+        // An object: "((NAME) DIST DIR ...)".
         if (text.compare(i, 2, "((") != 0) {
             if (i + 1 == text.size())
-                out += " " + lineSeen(at.x, at.y, at.facing + turn);
+                out += " " + lineSeen(pose.x, pose.y, pose.facing);
             out += text[i++];
             continue;
         }
-        if (text.compare(i, 4, "((l ") == 0) {
-            i = text.find(')', text.find(')', i) + 1) + 1;
-            if (i < text.size() && text[i] == ' ')
-                i++;
-            continue;
-        }
         const std::size_t nameEnd = text.find(')', i);
-        out += text.substr(i, nameEnd + 1 - i);
-        i = nameEnd + 1;
-        char* end = nullptr;
-        std::strtod(text.c_str() + i, &end);
-        const std::size_t afterDist = static_cast<std::size_t>(end - text.c_str());
-        const double dir = std::strtod(text.c_str() + afterDist, &end);
-        const std::size_t afterDir = static_cast<std::size_t>(end - text.c_str());
-        double moved = dir - turn;
-        while (moved > 180)
-            moved -= 360;
-        while (moved <= -180)
-            moved += 360;
-        out += text.substr(i, afterDist - i) + " " + std::to_string(std::lround(moved));
-        i = afterDir;
+        const std::size_t objectEnd = text.find(')', nameEnd + 1) + 1;
+        const std::string name = text.substr(i + 2, nameEnd - i - 2);
+        double x = 0, y = 0;
+        const bool isPlayer = name[0] == 'p' || name[0] == 'P';
+        if (name[0] == 'l' || (isPlayer && pose.moved)) {
+            // The line is drawn anew; players are no longer where they were.
+        } else if (landmark(name, &x, &y)) {
+            double dir = std::atan2(y - pose.y, x - pose.x) * 180 / M_PI - pose.facing;
+            while (dir > 180)
+                dir -= 360;
+            while (dir <= -180)
+                dir += 360;
+            char object[96];
+            std::snprintf(object, sizeof object, "((%s) %.1f %ld)", name.c_str(),
+                          std::hypot(x - pose.x, y - pose.y), std::lround(dir));
+            out += object;
+        } else {
+            // Ball and players: the same distance, turned with the player.
+            char* end = nullptr;
+            std::strtod(text.c_str() + nameEnd + 1, &end);
+            const std::size_t afterDist = static_cast<std::size_t>(end - text.c_str());
+            double dir = std::strtod(text.c_str() + afterDist, &end) - turn;
+            while (dir > 180)
+                dir -= 360;
+            while (dir <= -180)
+                dir += 360;
+            out += text.substr(i, afterDist - i) + " " + std::to_string(std::lround(dir)) +
+                   text.substr(static_cast<std::size_t>(end - text.c_str()),
+                               objectEnd - static_cast<std::size_t>(end - text.c_str()));
+        }
+        i = objectEnd;
+        if (out.back() == ' ' && i < text.size() && text[i] == ' ')
+            i++;
     }
     return out;
 }
@@ -207,18 +275,26 @@ std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
         const int cycles = cycleOf(held.back().text) - cycleOf(held.front().text) + 1;
         for (int round = 1; round * span <= stretch.holdMs; round++) {
             double turn = 0;
+            Pose pose{stretch.x, stretch.y, stretch.facing, false};
             std::string view;
             const std::vector<ScriptedServer::Datagram> got = server.received();
             for (std::size_t i = before; i < got.size(); i++) {
                 turn += turnOf(got[i].text);
+                double x = 0, y = 0;
+                if (std::sscanf(got[i].text.c_str(), "(move %lf %lf)", &x, &y) == 2) {
+                    pose.x = x;
+                    pose.y = y;
+                    pose.moved = true;
+                }
                 char width[16], quality[16];
                 if (std::sscanf(got[i].text.c_str(), "(change_view %15s %15[a-z])", width,
                                 quality) == 2)
                     view = std::string("(view_mode ") + quality + " " + width + ")";
             }
+            pose.facing = stretch.facing + turn;
             for (const TraceLine& line : held)
                 server.at(Millis(kLead + line.ms + round * span - stretch.fromMs),
-                          viewed(turned(shifted(line.text, round * cycles), turn, stretch), view));
+                          viewed(seenFrom(shifted(line.text, round * cycles), turn, pose), view));
             server.waitFor([] { return false; }, Millis(span));
         }
     }
@@ -291,33 +367,44 @@ TEST(FieldPlay, AFieldPlayerChasesTheBallNearItAndKicksItTowardTheGoal)
     EXPECT_TRUE(dashed) << describe(sent);
 }
 
-// A shot at the goal: the goalie catches it in its area, and once the referee
-// has given it the ball it faces the field and carries the ball to a point
-// of its free kick.
-TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndCarriesItToAFreeKickPoint)
+// A shot at the goal: the goalie catches it in its area; once the referee has
+// given it the ball it faces the field, carries the ball to a point of its
+// free kick, holds it there a while and clears it upfield.
+TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
 {
-    // The catch is given at 25037; the goalie then holds the ball at
-    // (-44, -8), facing the touch line at the bottom.
-    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 3000, -44, -8, 76.7};
+    // The catch is given at 25037; the goalie is then held with the ball at
+    // (-44, -8), facing the bottom touch line, for 9 s (some 70 cycles).
+    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 9000, -44, -8, 76.7};
     std::string out;
     const std::vector<Sent> sent = playBack(stretch, "(init l 1 play_on)", {"-g"}, &out);
     long caught = -1, faced = -1, moved = -1;
+    int clears = 0;
     for (const Sent& s : sent) {
         double a = 0, b = 0;
         if (caught < 0 && startsWith(s.text, "(catch ") && s.ms < 25037)
             caught = s.ms;
-        if (s.ms > 25037 && std::sscanf(s.text.c_str(), "(turn %lf)", &a) == 1 && a < -60)
-            faced = faced < 0 ? s.ms : faced;
-        if (std::sscanf(s.text.c_str(), "(move %lf %lf)", &a, &b) == 2 && s.ms > 25037 &&
-            moved < 0) {
+        if (faced < 0 && s.ms > 25037 && std::sscanf(s.text.c_str(), "(turn %lf)", &a) == 1 &&
+            a < -60)
+            faced = s.ms;
+        if (moved < 0 && s.ms > 25037 &&
+            std::sscanf(s.text.c_str(), "(move %lf %lf)", &a, &b) == 2) {
             EXPECT_FLOAT_EQ(-38.5, a) << s.text;
             EXPECT_TRUE(b == 0 || std::fabs(std::fabs(b) - 7.01) < 1e-3) << s.text;
             moved = s.ms;
+        }
+        if (std::sscanf(s.text.c_str(), "(kick %lf %lf)", &a, &b) == 2) {
+            EXPECT_GT(moved, 0) << "kicked before it moved: " << s.text;
+            // Full power, upfield: after its turn the goalie faces the
+            // opponent goal.
+            EXPECT_EQ(100, a) << s.text;
+            EXPECT_LT(std::fabs(b), 60) << s.text;
+            clears++;
         }
     }
     EXPECT_GE(caught, 0) << describe(sent) << out;
     EXPECT_GT(faced, 25037) << describe(sent);
     EXPECT_GT(moved, faced) << describe(sent);
+    EXPECT_GE(clears, 3) << describe(sent);
 }
 
 // A free kick of its side 2.5 m from the player: it walks up to the ball and
