@@ -300,6 +300,9 @@ std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
     }
     server.waitFor([] { return false; }, Millis(200));
     *output = child.stdoutText() + child.stderrText();
+    EXPECT_TRUE(child.running()) << *output;
+    // A sanitized build reports its findings on standard error.
+    EXPECT_EQ(std::string::npos, output->find("Sanitizer")) << *output;
 
     std::vector<Sent> sent;
     const ScriptedServer::Clock::time_point origin = server.registrationTime();
