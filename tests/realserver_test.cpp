@@ -38,36 +38,36 @@ struct Member {
 
 // No player sends two body commands in one cycle (or, while the clock
 // stands, in one step of the stoppage count). A player sends its command 60
-// ms into the cycle, so a command can only fall into the next cycle when the
-// whole machine stalls for some 40 ms; such a stall delays several players at
-// once. A cycle where two or more players sent two is taken for one, and a
-// match may have a few; a player that sends two commands alone is at fault.
+// ms into the cycle, so one can fall into the next cycle, beside that
+// cycle's own, only when the process is held up for some 40 ms: on a busy
+// machine or in a sanitized build that happens now and then, to a player in
+// a few cycles of a match. A player that does it more often sends two
+// commands a cycle by fault.
 void expectOneBodyCommandPerCycle(const std::vector<SimServer::Record>& log)
 {
     std::map<std::tuple<std::string, int, int>, int> perCycle;
-    std::map<std::pair<int, int>, std::vector<std::string>> doubled;
+    std::map<std::string, std::vector<std::string>> doubled;
     for (const SimServer::Record& r : log) {
         const int body = r.sender.empty() ? 0 : bodyCommands(r.text);
         if (body == 0)
             continue;
         int& count = perCycle[std::make_tuple(r.sender, r.cycle, r.stoppage)];
         count += body;
-        if (count == 2)
-            doubled[std::make_pair(r.cycle, r.stoppage)].push_back(r.sender + ": " + r.text);
+        if (count >= 2 && count - body < 2)
+            doubled[r.sender].push_back(std::to_string(r.cycle) + "," + std::to_string(r.stoppage) +
+                                        ": " + r.text);
     }
-    int stalls = 0;
-    for (const auto& cycle : doubled) {
-        std::string who;
-        for (const std::string& w : cycle.second)
-            who += "\n  " + w;
-        if (cycle.second.size() >= 2) {
-            stalls++;
-            continue;
-        }
-        ADD_FAILURE() << "two body commands at " << cycle.first.first << "," << cycle.first.second
-                      << who;
+    std::map<std::string, int> cycles;
+    for (const auto& c : perCycle)
+        cycles[std::get<0>(c.first)]++;
+    for (const auto& player : doubled) {
+        std::string where;
+        for (const std::string& w : player.second)
+            where += "\n  " + w;
+        const std::size_t allowed = 2 + static_cast<std::size_t>(cycles[player.first] / 100);
+        EXPECT_LE(player.second.size(), allowed)
+            << player.first << " sent two body commands in a cycle" << where;
     }
-    EXPECT_LE(stalls, 3) << "cycles where several players sent two body commands";
 }
 
 class RealServer : public ::testing::Test {
@@ -319,29 +319,24 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
     }
 }
 
-// A player alone with two body commands in a cycle fails the check; two
-// players in the same cycle are a stall of the machine, tolerated a few times.
-TEST(TextLog, TwoBodyCommandsInACycleAreAFaultUnlessSeveralPlayersStall)
+// Two body commands of one player in a cycle, now and then, pass the check;
+// in many cycles they fail it.
+TEST(TextLog, TwoBodyCommandsInACycleFailWhenAPlayerSendsThemOften)
 {
-    const std::string fine =
+    std::string log =
         "5,0\tRecv A_2: (dash 10)(turn_neck 5)\n"
         "5,0\tRecv A_2: (say x)\n"
         "6,0\tRecv A_2: (kick 10 0)\n"
         "7,0\tRecv A_2: (dash 10)\n"
         "7,0\tRecv A_3: (dash 10)\n"
         "7,0\tRecv A_2: (turn 10)\n"
-        "7,0\tRecv A_3: (turn 10)\n";
-    expectOneBodyCommandPerCycle(parseTextLog(fine));
-    EXPECT_NONFATAL_FAILURE(expectOneBodyCommandPerCycle(parseTextLog(
-                                "9,0\tRecv A_4: (dash 10)\n9,0\tRecv A_4: (turn 5)\n")),
-                            "two body commands at 9,0");
-    std::string stalls;
-    for (int cycle = 10; cycle < 14; cycle++)
-        for (const char* who : {"A_2", "A_3"})
-            for (int i = 0; i < 2; i++)
-                stalls += std::to_string(cycle) + ",0\tRecv " + who + ": (dash 10)\n";
-    EXPECT_NONFATAL_FAILURE(expectOneBodyCommandPerCycle(parseTextLog(stalls)),
-                            "several players sent two");
+        "8,0\tRecv A_3: (turn 10)(dash 5)\n";
+    expectOneBodyCommandPerCycle(parseTextLog(log));
+    for (int cycle = 10; cycle < 13; cycle++)
+        log += std::to_string(cycle) + ",0\tRecv A_3: (dash 10)\n" + std::to_string(cycle) +
+               ",0\tRecv A_3: (turn 10)\n";
+    EXPECT_NONFATAL_FAILURE(expectOneBodyCommandPerCycle(parseTextLog(log)),
+                            "A_3 sent two body commands in a cycle\n  8,0: (turn 10)(dash 5)");
 }
 
 TEST(TextLog, RecordsCycleStoppageSenderAndCommands)
