@@ -4,8 +4,8 @@
 // each), and what it answers is read back at the server.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -267,8 +267,11 @@ std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
     // The stretch, and a little more for the last answers.
     server.waitFor([] { return false; }, Millis(kLead + stretch.toMs - stretch.fromMs + 100));
 
-    // The held situation answers the player's turns: it sees the same scene
-    // turned by every turn it has sent since the hold began.
+    // The held situation answers the player: it sees the scene from where
+    // its moves and turns since the hold began have put it, and its body
+    // reports show the view it asked for last. Nothing else changes: the
+    // ball stays where it was seen, and it sees every flag it saw before,
+    // in view or not.
     if (!held.empty()) {
         const std::size_t before = server.received().size();
         const long span = stretch.toMs - stretch.holdFromMs + 1;
@@ -315,8 +318,6 @@ std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
     }
     return sent;
 }
-
-}  // namespace
 
 // The direction of the opponent goal from the player's body, as the last
 // visual message and body report of the trace up to ms show it; 10000 when
@@ -474,3 +475,5 @@ TEST(FieldPlay, AfterAGoalThePlayerGoesBackToAStartPoint)
             EXPECT_FALSE(startsWith(s.text, "(kick ")) << s.text;
         }
 }
+
+}  // namespace
