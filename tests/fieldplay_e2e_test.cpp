@@ -1,0 +1,479 @@
+// The player program in play, end to end: a stretch of a recorded match is
+// played back to it by a scripted server, datagram for datagram at the
+// recorded pace (a body report every 100 ms, so the dispatch loop waits for
+// each), and what it answers is read back at the server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "scripted_server.h"
+#include "server_link.h"
+#include "traces.h"
+
+namespace {
+
+using Millis = std::chrono::milliseconds;
+
+// The recorded datagrams go out this long after the registration, once the
+// program has sent its follow-up requests.
+const long kLead = 300;
+
+// A stretch of a trace: the datagrams received from fromMs up to toMs; then,
+// to hold the situation at its end, those from holdFromMs up to toMs again and
+// again for holdMs, their cycle times counted on.
+struct Stretch {
+    const char* trace;
+    long fromMs;
+    long toMs;
+    long holdFromMs = 0;
+    long holdMs = 0;
+    // Where the recorded player stands while held, and the direction it faces
+    // (the server's frame: degrees clockwise from the opponent goal's side).
+    double x = 0, y = 0, facing = 0;
+};
+
+// The text with the cycle time of a "see", "sense_body" or "hear" message
+// moved on by cycles.
+std::string shifted(const std::string& text, int cycles)
+{
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos || cycles == 0)
+        return text;
+    std::size_t end = space + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        end++;
+    if (end == space + 1)
+        return text;
+    const int time = std::stoi(text.substr(space + 1, end - space - 1));
+    return text.substr(0, space + 1) + std::to_string(time + cycles) + text.substr(end);
+}
+
+// The angle of a "(turn A)" command; 0 for any other text.
+double turnOf(const std::string& text)
+{
+    double angle = 0;
+    return std::sscanf(text.c_str(), "(turn %lf)", &angle) == 1 ? angle : 0;
+}
+
+// The line the middle of a player's view meets, as the server reports it:
+// "((l SIDE) DIST DIR)", DIR the line's own direction less the facing,
+// within (-90, 90].
+std::string lineSeen(double x, double y, double facing)
+{
+    const double a = facing * M_PI / 180;
+    const double dx = std::cos(a), dy = std::sin(a);
+    const struct {
+        const char* name;
+        double along;  // the line's direction
+        double t;      // how far along the view it lies
+    } lines[] = {
+        {"r", 90, dx > 1e-9 ? (52.5 - x) / dx : -1},
+        {"l", 90, dx < -1e-9 ? (-52.5 - x) / dx : -1},
+        {"b", 0, dy > 1e-9 ? (34 - y) / dy : -1},
+        {"t", 0, dy < -1e-9 ? (-34 - y) / dy : -1},
+    };
+    const char* name = "r";
+    double t = 1e9, along = 90;
+    for (const auto& l : lines)
+        if (l.t > 0 && l.t < t) {
+            t = l.t;
+            name = l.name;
+            along = l.along;
+        }
+    double dir = along - facing;
+    while (dir > 90)
+        dir -= 180;
+    while (dir <= -90)
+        dir += 180;
+    char text[64];
+    std::snprintf(text, sizeof text, "((l %s) %.1f %ld)", name, t, std::lround(dir));
+    return text;
+}
+
+// Where a flag or goal of the visual messages stands on the field (the
+// server's frame: y grows toward the bottom touch line); false for a name it
+// does not know.
+bool landmark(const std::string& name, double* x, double* y)
+{
+    std::istringstream words(name);
+    std::string kind;
+    words >> kind;
+    std::vector<std::string> w;
+    for (std::string word; words >> word;)
+        w.push_back(word);
+    auto side = [](const std::string& s, double l, double r, double c) {
+        return s == "l" ? l : s == "r" ? r : c;
+    };
+    if (kind == "g" && w.size() == 1) {
+        *x = side(w[0], -52.5, 52.5, 0);
+        *y = 0;
+        return true;
+    }
+    if (kind != "f" || w.empty())
+        return false;
+    const double top = -34, bottom = 34;
+    if (w[0] == "g" && w.size() == 3) {  // goal post
+        *x = side(w[1], -52.5, 52.5, 0);
+        *y = w[2] == "t" ? -7.01 : 7.01;
+    } else if (w[0] == "p" && w.size() == 3) {  // penalty area
+        *x = side(w[1], -36, 36, 0);
+        *y = w[2] == "t" ? -20.16 : w[2] == "b" ? 20.16 : 0;
+    } else if ((w[0] == "t" || w[0] == "b") && w.size() >= 2 &&
+               std::isdigit(static_cast<unsigned char>(w.back()[0]))) {
+        // Beyond a touch line: (f t 0), (f b l 10), ...
+        const double n = std::atof(w.back().c_str());
+        *x = w.size() == 2 ? 0 : side(w[1], -n, n, 0);
+        *y = w[0] == "t" ? -39 : 39;
+    } else if ((w[0] == "l" || w[0] == "r") && w.size() >= 2 &&
+               std::isdigit(static_cast<unsigned char>(w.back()[0]))) {
+        // Beyond a goal line: (f l 0), (f r t 10), ...
+        const double n = std::atof(w.back().c_str());
+        *x = w[0] == "l" ? -57.5 : 57.5;
+        *y = w.size() == 2 ? 0 : w[1] == "t" ? -n : n;
+    } else {  // (f c), (f c t), (f l b), ...
+        *x = side(w[0], -52.5, 52.5, 0);
+        *y = w.size() == 2 ? (w[1] == "t" ? top : bottom) : 0;
+    }
+    return true;
+}
+
+// The pose of a held player: where it stands and the direction it faces.
+struct Pose {
+    double x, y, facing;
+    bool moved;  // it has moved since the hold began
+};
+
+// A visual message of a held situation as the player sees it from pose:
+// flags and goals where they lie from there, the line it faces, the ball and
+// the players turned with it (the players left out once it has moved, the
+// ball kept at its feet as the server carries it with a goalie). Other texts
+// stay as they are.
+std::string seenFrom(const std::string& text, double turn, const Pose& pose)
+{
+    if (text.rfind("(see ", 0) != 0 || (turn == 0 && !pose.moved))
+        return text;
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // An object: "((NAME) DIST DIR ...)".
+        if (text.compare(i, 2, "((") != 0) {
+            if (i + 1 == text.size())
+                out += " " + lineSeen(pose.x, pose.y, pose.facing);
+            out += text[i++];
+            continue;
+        }
+        const std::size_t nameEnd = text.find(')', i);
+        const std::size_t objectEnd = text.find(')', nameEnd + 1) + 1;
+        const std::string name = text.substr(i + 2, nameEnd - i - 2);
+        double x = 0, y = 0;
+        const bool isPlayer = name[0] == 'p' || name[0] == 'P';
+        if (name[0] == 'l' || (isPlayer && pose.moved)) {
+            // The line is drawn anew; players are no longer where they were.
+        } else if (landmark(name, &x, &y)) {
+            double dir = std::atan2(y - pose.y, x - pose.x) * 180 / M_PI - pose.facing;
+            while (dir > 180)
+                dir -= 360;
+            while (dir <= -180)
+                dir += 360;
+            char object[96];
+            std::snprintf(object, sizeof object, "((%s) %.1f %ld)", name.c_str(),
+                          std::hypot(x - pose.x, y - pose.y), std::lround(dir));
+            out += object;
+        } else {
+            // Ball and players: the same distance, turned with the player.
+            char* end = nullptr;
+            std::strtod(text.c_str() + nameEnd + 1, &end);
+            const std::size_t afterDist = static_cast<std::size_t>(end - text.c_str());
+            double dir = std::strtod(text.c_str() + afterDist, &end) - turn;
+            while (dir > 180)
+                dir -= 360;
+            while (dir <= -180)
+                dir += 360;
+            out += text.substr(i, afterDist - i) + " " + std::to_string(std::lround(dir)) +
+                   text.substr(static_cast<std::size_t>(end - text.c_str()),
+                               objectEnd - static_cast<std::size_t>(end - text.c_str()));
+        }
+        i = objectEnd;
+        if (out.back() == ' ' && i < text.size() && text[i] == ' ')
+            i++;
+    }
+    return out;
+}
+
+// A body report with the view mode the player asked for last (none: as it
+// stands).
+std::string viewed(const std::string& text, const std::string& view)
+{
+    const std::size_t at = text.find("(view_mode ");
+    if (view.empty() || text.rfind("(sense_body ", 0) != 0 || at == std::string::npos)
+        return text;
+    return text.substr(0, at) + view + text.substr(text.find(')', at) + 1);
+}
+
+int cycleOf(const std::string& text)
+{
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(text.c_str() + space + 1);
+}
+
+// One command the program sent, with when it arrived (milliseconds into the
+// played-back stretch: the recorded clock of the trace).
+struct Sent {
+    long ms;
+    std::string text;
+};
+
+std::string describe(const std::vector<Sent>& sent)
+{
+    std::ostringstream out;
+    for (const Sent& s : sent)
+        out << s.ms << " " << s.text << "\n";
+    return out.str();
+}
+
+// Runs the program (player-dyn, with the given extra options) against a
+// server that answers its registration with reply and then plays stretch
+// back; answers the commands it sent while the stretch ran.
+std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
+                           const std::vector<std::string>& options, std::string* output)
+{
+    ScriptedServer server;
+    EXPECT_TRUE(server.ok());
+    server.setReply(reply);
+    server.setParameters(ScriptedServer::parameterMessages(stretch.trace));
+    std::vector<TraceLine> held;
+    for (const TraceLine& line : loadTrace(stretch.trace)) {
+        if (line.direction != 'R' || line.ms < stretch.fromMs || line.ms > stretch.toMs)
+            continue;
+        server.at(Millis(kLead + line.ms - stretch.fromMs), line.text);
+        if (stretch.holdMs > 0 && line.ms >= stretch.holdFromMs)
+            held.push_back(line);
+    }
+    std::vector<std::string> args = {"-s",  "127.0.0.1", "-f",
+                                     "433", "-p",        std::to_string(server.port())};
+    args.insert(args.end(), options.begin(), options.end());
+    ChildProcess child;
+    EXPECT_TRUE(child.start(PLAYER_DYN_BIN, args, SOURCE_DIR));
+    // The stretch, and a little more for the last answers.
+    server.waitFor([] { return false; }, Millis(kLead + stretch.toMs - stretch.fromMs + 100));
+
+    // The held situation answers the player: it sees the scene from where
+    // its moves and turns since the hold began have put it, and its body
+    // reports show the view it asked for last. Nothing else changes: the
+    // ball stays where it was seen, and it sees every flag it saw before,
+    // in view or not.
+    if (!held.empty()) {
+        const std::size_t before = server.received().size();
+        const long span = stretch.toMs - stretch.holdFromMs + 1;
+        const int cycles = cycleOf(held.back().text) - cycleOf(held.front().text) + 1;
+        for (int round = 1; round * span <= stretch.holdMs; round++) {
+            double turn = 0;
+            Pose pose{stretch.x, stretch.y, stretch.facing, false};
+            std::string view;
+            const std::vector<ScriptedServer::Datagram> got = server.received();
+            for (std::size_t i = before; i < got.size(); i++) {
+                turn += turnOf(got[i].text);
+                double x = 0, y = 0;
+                if (std::sscanf(got[i].text.c_str(), "(move %lf %lf)", &x, &y) == 2) {
+                    pose.x = x;
+                    pose.y = y;
+                    pose.moved = true;
+                }
+                char width[16], quality[16];
+                if (std::sscanf(got[i].text.c_str(), "(change_view %15s %15[a-z])", width,
+                                quality) == 2)
+                    view = std::string("(view_mode ") + quality + " " + width + ")";
+            }
+            pose.facing = stretch.facing + turn;
+            for (const TraceLine& line : held)
+                server.at(Millis(kLead + line.ms + round * span - stretch.fromMs),
+                          viewed(seenFrom(shifted(line.text, round * cycles), turn, pose), view));
+            server.waitFor([] { return false; }, Millis(span));
+        }
+    }
+    server.waitFor([] { return false; }, Millis(200));
+    *output = child.stdoutText() + child.stderrText();
+    EXPECT_TRUE(child.running()) << *output;
+    // A sanitized build reports its findings on standard error.
+    EXPECT_EQ(std::string::npos, output->find("Sanitizer")) << *output;
+
+    std::vector<Sent> sent;
+    const ScriptedServer::Clock::time_point origin = server.registrationTime();
+    for (const ScriptedServer::Datagram& d : server.received()) {
+        if (isHandshakeOrMarker(d.text))
+            continue;
+        const long at =
+            static_cast<long>(std::chrono::duration_cast<Millis>(d.at - origin).count());
+        sent.push_back(Sent{at - kLead + stretch.fromMs, d.text});
+    }
+    return sent;
+}
+
+// The direction of the opponent goal from the player's body, as the last
+// visual message and body report of the trace up to ms show it; 10000 when
+// no visual message up to then shows the goal.
+double goalDirection(const char* trace, long ms)
+{
+    double goal = 10000, head = 0;
+    for (const TraceLine& line : loadTrace(trace)) {
+        if (line.ms > ms)
+            break;
+        if (line.direction != 'R')
+            continue;
+        const std::size_t at = line.text.find("((g r) ");
+        double dist = 0, dir = 0;
+        if (line.text.rfind("(see ", 0) == 0 && at != std::string::npos &&
+            std::sscanf(line.text.c_str() + at, "((g r) %lf %lf", &dist, &dir) == 2)
+            goal = dir + head;
+        const std::size_t h = line.text.find("(head_angle ");
+        if (line.text.rfind("(sense_body ", 0) == 0 && h != std::string::npos)
+            std::sscanf(line.text.c_str() + h, "(head_angle %lf", &head);
+    }
+    return goal;
+}
+
+bool startsWith(const std::string& text, const char* word)
+{
+    return text.rfind(word, 0) == 0;
+}
+
+// The ball is laid in front of the player during play: it runs to it and
+// kicks it toward the opponent goal.
+TEST(FieldPlay, AFieldPlayerChasesTheBallNearItAndKicksItTowardTheGoal)
+{
+    const Stretch stretch{"player_left.txt", 21100, 22400};
+    std::string out;
+    const std::vector<Sent> sent = playBack(stretch, "(init l 2 play_on)", {}, &out);
+    bool dashed = false;
+    const Sent* shot = nullptr;
+    for (const Sent& s : sent) {
+        dashed = dashed || startsWith(s.text, "(dash ");
+        double power = 0, dir = 0;
+        if (shot == nullptr && std::sscanf(s.text.c_str(), "(kick %lf %lf)", &power, &dir) == 2) {
+            const double goal = goalDirection(stretch.trace, s.ms);
+            if (goal != 10000 && std::fabs(dir - goal) < 45 && power > 0)
+                shot = &s;
+        }
+        // A field player has no hands.
+        EXPECT_FALSE(startsWith(s.text, "(catch")) << s.text;
+    }
+    ASSERT_NE(nullptr, shot) << describe(sent) << out;
+    EXPECT_TRUE(dashed) << describe(sent);
+}
+
+// A shot at the goal: the goalie catches it in its area; once the referee has
+// given it the ball it faces the field, carries the ball to a point of its
+// free kick, holds it there a while and clears it upfield.
+TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
+{
+    // The catch is given at 25037; the goalie is then held with the ball at
+    // (-44, -8), facing the bottom touch line, for 9 s (some 70 cycles).
+    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 9000, -44, -8, 76.7};
+    std::string out;
+    const std::vector<Sent> sent = playBack(stretch, "(init l 1 play_on)", {"-g"}, &out);
+    long caught = -1, faced = -1, moved = -1;
+    int clears = 0;
+    for (const Sent& s : sent) {
+        double a = 0, b = 0;
+        if (caught < 0 && startsWith(s.text, "(catch ") && s.ms < 25037)
+            caught = s.ms;
+        if (faced < 0 && s.ms > 25037 && std::sscanf(s.text.c_str(), "(turn %lf)", &a) == 1 &&
+            a < -60)
+            faced = s.ms;
+        if (moved < 0 && s.ms > 25037 &&
+            std::sscanf(s.text.c_str(), "(move %lf %lf)", &a, &b) == 2) {
+            EXPECT_FLOAT_EQ(-38.5, a) << s.text;
+            EXPECT_TRUE(b == 0 || std::fabs(std::fabs(b) - 7.01) < 1e-3) << s.text;
+            moved = s.ms;
+        }
+        if (std::sscanf(s.text.c_str(), "(kick %lf %lf)", &a, &b) == 2) {
+            EXPECT_GT(moved, 0) << "kicked before it moved: " << s.text;
+            // Full power, upfield: after its turn the goalie faces the
+            // opponent goal.
+            EXPECT_EQ(100, a) << s.text;
+            EXPECT_LT(std::fabs(b), 60) << s.text;
+            clears++;
+        }
+    }
+    EXPECT_GE(caught, 0) << describe(sent) << out;
+    EXPECT_GT(faced, 25037) << describe(sent);
+    EXPECT_GT(moved, faced) << describe(sent);
+    EXPECT_GE(clears, 3) << describe(sent);
+}
+
+// A free kick of its side 2.5 m from the player: it walks up to the ball and
+// kicks it, and nobody has played the ball meanwhile.
+TEST(FieldPlay, APlayerTakesAFreeKickOfItsSide)
+{
+    // The referee gives the free kick at 9215; at 9552 the ball lies 0.4 m in
+    // front of the player, who stands near (9.6, 0.75) facing the goal.
+    const Stretch stretch{"player_left.txt", 9200, 9632, 9540, 3000, 9.6, 0.75, 1};
+    std::string out;
+    const std::vector<Sent> sent = playBack(stretch, "(init l 2 play_on)", {}, &out);
+    bool approached = false;
+    const Sent* kick = nullptr;
+    for (const Sent& s : sent) {
+        if (s.ms < 9215)
+            continue;
+        approached = approached || startsWith(s.text, "(dash ");
+        double power = 0, dir = 0;
+        if (kick == nullptr && std::sscanf(s.text.c_str(), "(kick %lf %lf)", &power, &dir) == 2)
+            kick = &s;
+    }
+    EXPECT_TRUE(approached) << describe(sent);
+    ASSERT_NE(nullptr, kick) << describe(sent) << out;
+    double power = 0, dir = 0;
+    std::sscanf(kick->text.c_str(), "(kick %lf %lf)", &power, &dir);
+    EXPECT_GT(power, 0);
+    // Forward, not back toward its own goal.
+    EXPECT_LT(std::fabs(dir), 90) << kick->text;
+}
+
+// The start points of the formation, as "(move X Y)" texts.
+std::vector<std::string> startMoves()
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/433/start_pos.dat");
+    std::vector<std::string> moves;
+    double x = 0, y = 0;
+    while (in >> x >> y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(move %.2f %.2f)", x, y);
+        moves.push_back(text);
+    }
+    EXPECT_EQ(16u, moves.size());
+    return moves;
+}
+
+// After a goal the player goes back to a start point before the kick-off.
+TEST(FieldPlay, AfterAGoalThePlayerGoesBackToAStartPoint)
+{
+    // The goal is scored at 11751; the kick-off follows at 17044.
+    const Stretch stretch{"player_left.txt", 11000, 12600};
+    std::string out;
+    const std::vector<Sent> sent = playBack(stretch, "(init l 2 play_on)", {}, &out);
+    const std::vector<std::string> starts = startMoves();
+    const Sent* home = nullptr;
+    for (const Sent& s : sent)
+        if (home == nullptr && s.ms > 11751 && startsWith(s.text, "(move "))
+            home = &s;
+    ASSERT_NE(nullptr, home) << describe(sent) << out;
+    EXPECT_NE(starts.end(), std::find(starts.begin(), starts.end(), home->text)) << home->text;
+    // Nothing but moves, turns and the neck and view between the goal and
+    // the kick-off: no dash or kick while play is stopped.
+    for (const Sent& s : sent)
+        if (s.ms > 11751 + 100) {
+            EXPECT_FALSE(startsWith(s.text, "(kick ")) << s.text;
+        }
+}
+
+}  // namespace
