@@ -83,6 +83,7 @@ DomainAgent::DomainAgent(AgentParameters* params)
       seeCount(0),
       prevSeeCount(0),
       firstSwitch(0),
+      bodyReportsSeen(0),
       prev_speed(0)
 {
     model = new (std::nothrow) EdomObjPool();
@@ -234,6 +235,8 @@ void DomainAgent::ProcessBody(BodyInfo* body)
     HystereticAgent::ProcessBody(body);
     prevBodyTime = bodyTime;
     bodyTime = body->time;
+    if (bodyReportsSeen < 2)
+        bodyReportsSeen++;
 
     if (body->stamina < 1200) {
         recovery -= 0.002f;
@@ -258,7 +261,11 @@ void DomainAgent::ProcessBody(BodyInfo* body)
         }
         prevSeeCount = seeCount;
         seeCount = 0;
-        _emptyMainQueue();
+        // The start move, queued before the first report, goes out with
+        // that report's cycle; later reports empty what is queued until the
+        // view is in step.
+        if (bodyReportsSeen > 1)
+            _emptyMainQueue();
         return;
     }
 

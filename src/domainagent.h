@@ -136,6 +136,7 @@ protected:
     bool _ballAtFeet() const;
 
     int firstSwitch;    // the narrow view has been asked for
+    int bodyReportsSeen;  // counted up to 2: the first report keeps the start move
     double prev_speed;  // the speed of the previous body report
 
     // --- Team-mate and coach messages, offside line (codec and offside files)
