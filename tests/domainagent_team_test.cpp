@@ -17,6 +17,7 @@
 #include "domainagent.h"
 #include "hystereticagent.h"
 #include "process.h"
+#include "simserver.h"
 #include "scripted_server.h"
 #include "taskorientedagent.h"
 #include "traces.h"
@@ -270,16 +271,6 @@ std::string unpacedCommand(const std::vector<Datagram>& reports,
     return std::string();
 }
 
-bool inAlphabet(const std::string& text)
-{
-    if (text.size() != ShortMessage::CHARS)
-        return false;
-    for (char c : text)
-        if (c == '\0' || std::strchr(codingTable, c) == nullptr)
-            return false;
-    return true;
-}
-
 TEST(WholeTeam, PlaysItsCyclesTalksInTurnAndLeavesAtTimeOver)
 {
     std::vector<Member> team;
@@ -385,8 +376,8 @@ TEST(WholeTeam, PlaysItsCyclesTalksInTurnAndLeavesAtTimeOver)
             if (!startsWith(d.text, "(say "))
                 continue;
             const std::string text = d.text.substr(5, d.text.size() - 6);
-            EXPECT_TRUE(inAlphabet(text)) << who << " said " << d.text;
-            if (!inAlphabet(text))
+            EXPECT_TRUE(isTeamMessageText(text)) << who << " said " << d.text;
+            if (!isTeamMessageText(text))
                 continue;
             const bool playerNews = std::strchr(codingTable, text[0]) - codingTable < 32;
             ShortMessage message;

@@ -70,6 +70,55 @@ void expectOneBodyCommandPerCycle(const std::vector<SimServer::Record>& log)
     }
 }
 
+// From the server's log: every player of each team changes its view, the
+// players say only team messages (ten characters of their alphabet), and the
+// online coach speaks only while play is stopped. A say that reaches the
+// server in the cycle in which play went on, or the next, was decided while
+// it was still stopped.
+void expectViewsTeamMessagesAndCoachSays(const std::vector<SimServer::Record>& log,
+                                         const std::vector<std::string>& teams)
+{
+    std::map<std::string, int> viewChanges;
+    std::vector<std::string> badSays;
+    std::vector<std::string> coachSaysInPlay;
+    int coachSays = 0;
+    bool playOn = false;
+    int playOnSince = 0;
+    for (const SimServer::Record& r : log) {
+        if (r.sender.empty()) {
+            const bool wasOn = playOn;
+            playOn = r.text == "(referee play_on)";
+            if (playOn && !wasOn)
+                playOnSince = r.cycle;
+            continue;
+        }
+        const bool coach = r.sender.size() > 6 &&
+                           r.sender.compare(r.sender.size() - 6, 6, "_Coach") == 0;
+        for (const std::string& command : loggedCommands(r.text)) {
+            if (command.rfind("(change_view ", 0) == 0)
+                viewChanges[r.sender]++;
+            const std::string said = sayText(command);
+            if (said.empty())
+                continue;
+            if (coach) {
+                coachSays++;
+                if (playOn && r.cycle > playOnSince + 1)
+                    coachSaysInPlay.push_back(std::to_string(r.cycle) + ": " + command);
+            } else if (!isTeamMessageText(said)) {
+                badSays.push_back(r.sender + ": " + command);
+            }
+        }
+    }
+    for (const std::string& name : teams)
+        for (int unum = 1; unum <= 11; unum++) {
+            const std::string sender = name + "_" + std::to_string(unum);
+            EXPECT_GE(viewChanges[sender], 1) << sender << " never changed its view";
+        }
+    EXPECT_TRUE(badSays.empty()) << ::testing::PrintToString(badSays);
+    EXPECT_GE(coachSays, 1) << "no coach said anything";
+    EXPECT_TRUE(coachSaysInPlay.empty()) << ::testing::PrintToString(coachSaysInPlay);
+}
+
 class RealServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -317,6 +366,7 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
         }
         EXPECT_GE(kicksBySide[name].size(), 2u) << name << " kickers";
     }
+    expectViewsTeamMessagesAndCoachSays(log, {std::string(kTeam), second});
 }
 
 // Two body commands of one player in a cycle, now and then, pass the check;
@@ -365,3 +415,32 @@ TEST(TextLog, RecordsCycleStoppageSenderAndCommands)
 }
 
 }  // namespace
+
+// Views, team messages and the coach's says, read from a hand-made log of a
+// team of two: the clean log passes, each fault fails it.
+TEST(TextLog, ViewsTeamMessagesAndCoachSaysAreChecked)
+{
+    const std::string views =
+        "0,1\tRecv A_1: (change_view narrow low)\n"
+        "0,1\tRecv A_2: (change_view narrow low)\n";
+    const std::string clean = views +
+                              "0,2\tRecv A_Coach: (say (freeform \"?BC?\"))\n"
+                              "0,3\t(referee play_on)\n"
+                              "1,0\tRecv A_Coach: (say (freeform \"?BD?\"))\n"
+                              "2,0\tRecv A_2: (dash 10)(say ABCDEFGHij)\n";
+    // The teams' numbers 3 to 11 change no view here: only A_1 and A_2 are read.
+    auto check = [](const std::string& text) {
+        std::vector<SimServer::Record> log = parseTextLog(text);
+        for (int unum = 3; unum <= 11; unum++)
+            log.push_back({0, 1, "A_" + std::to_string(unum), "(change_view normal high)"});
+        expectViewsTeamMessagesAndCoachSays(log, {"A"});
+    };
+    check(clean);
+    EXPECT_NONFATAL_FAILURE(check(clean + "9,0\tRecv A_Coach: (say (freeform \"?BE?\"))\n"),
+                            "(say (freeform \\\"?BE?\\\"))");
+    EXPECT_NONFATAL_FAILURE(check(clean + "9,0\tRecv A_1: (say ABCDE)\n"), "A_1: (say ABCDE)");
+    EXPECT_NONFATAL_FAILURE(check(clean + "9,0\tRecv A_1: (say ABCDEFGH!j)\n"), "(say ABCDEFGH!j)");
+    EXPECT_NONFATAL_FAILURE(check("0,1\tRecv A_1: (change_view narrow low)\n"
+                                  "0,2\tRecv A_Coach: (say (freeform \"?BC?\"))\n"),
+                            "A_2 never changed its view");
+}

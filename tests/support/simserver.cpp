@@ -1,5 +1,9 @@
 #include "simserver.h"
 
+#include <cstring>
+
+#include "hystereticagent.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -252,15 +256,43 @@ bool isBodyCommand(const std::string& command)
     return false;
 }
 
+std::vector<std::string> loggedCommands(const std::string& text)
+{
+    std::vector<std::string> commands;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '(' && depth++ == 0)
+            start = i;
+        else if (text[i] == ')' && depth > 0 && --depth == 0)
+            commands.push_back(text.substr(start, i - start + 1));
+    }
+    return commands;
+}
+
 int bodyCommands(const std::string& text)
 {
     int count = 0;
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '(' && depth++ == 0 && isBodyCommand(text.substr(i)))
+    for (const std::string& command : loggedCommands(text))
+        if (isBodyCommand(command))
             count++;
-        else if (text[i] == ')' && depth > 0)
-            depth--;
-    }
     return count;
+}
+
+std::string sayText(const std::string& command)
+{
+    const std::string word = "(say ";
+    if (command.compare(0, word.size(), word) != 0 || command.back() != ')')
+        return std::string();
+    return command.substr(word.size(), command.size() - word.size() - 1);
+}
+
+bool isTeamMessageText(const std::string& text)
+{
+    if (text.size() != static_cast<std::size_t>(ShortMessage::CHARS))
+        return false;
+    for (char c : text)
+        if (c == '\0' || std::strchr(codingTable, c) == nullptr)
+            return false;
+    return true;
 }

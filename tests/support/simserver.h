@@ -90,5 +90,11 @@ std::vector<SimServer::Record> parseTextLog(const std::string& text);
 bool isBodyCommand(const std::string& command);
 // The body commands among the bracketed commands of a logged text.
 int bodyCommands(const std::string& text);
+// The bracketed commands of a logged text, each whole ("(dash 10)").
+std::vector<std::string> loggedCommands(const std::string& text);
+// The text of a "(say TEXT)" command; empty for any other command.
+std::string sayText(const std::string& command);
+// A message between team-mates: ten characters of their alphabet.
+bool isTeamMessageText(const std::string& text);
 
 #endif
