@@ -29,7 +29,7 @@ const std::size_t DMS_TEXT = 400;
 // "%d^%d'%f\"", the parts after the first without sign and left out when zero.
 // The whole parts are formatted from doubles so that no angle, however large
 // or non-finite, goes through an integer conversion.
-void dmsExact(double v, char *buf, std::size_t size)
+void dmsExact(double v, char* buf, std::size_t size)
 {
     double whole = v >= 0.0 ? std::floor(v) : std::ceil(v);
     double m = std::fabs(v - whole) * 60.0;
@@ -89,7 +89,7 @@ double foldRad(double a)
 
 // Brings two directions into one unit: when they differ, each one in degrees
 // is converted to radians in place.
-eangle::mode_type commonMode(const eangle &a, const eangle &b)
+eangle::mode_type commonMode(const eangle& a, const eangle& b)
 {
     if (a.mode == b.mode)
         return a.mode;
@@ -109,7 +109,7 @@ eangle result(double v, eangle::mode_type m)
     return unknown(v) ? unknownIn(m) : eangle(v, m);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // eangle
@@ -186,7 +186,7 @@ void eangle::toRad() const
     }
 }
 
-bool eangle::equals(const eangle &a, const eangle &b)
+bool eangle::equals(const eangle& a, const eangle& b)
 {
     // A plain difference of the values: 180 and -180 degrees are not equal.
     commonMode(a, b);
@@ -217,7 +217,7 @@ eangle eangle::eAtan2(double y, double x)
     return eangle(std::atan2(y, x), RAD);
 }
 
-void eangle::dump(FILE *f) const
+void eangle::dump(FILE* f) const
 {
     char text[DMS_TEXT];
     toDeg();
@@ -225,7 +225,7 @@ void eangle::dump(FILE *f) const
     std::fputs(text, f);
 }
 
-char *eangle::dump(char *buf, std::size_t size) const
+char* eangle::dump(char* buf, std::size_t size) const
 {
     toDeg();
     if (buf != nullptr && size > 0)
@@ -233,7 +233,7 @@ char *eangle::dump(char *buf, std::size_t size) const
     return buf;
 }
 
-eangle operator+(const eangle &a, const eangle &b)
+eangle operator+(const eangle& a, const eangle& b)
 {
     eangle::mode_type m = commonMode(a, b);
     if (!a.known() || !b.known())
@@ -241,7 +241,7 @@ eangle operator+(const eangle &a, const eangle &b)
     return result(a.value + b.value, m);
 }
 
-eangle operator-(const eangle &a, const eangle &b)
+eangle operator-(const eangle& a, const eangle& b)
 {
     eangle::mode_type m = commonMode(a, b);
     if (!a.known() || !b.known())
@@ -249,34 +249,34 @@ eangle operator-(const eangle &a, const eangle &b)
     return result(a.value - b.value, m);
 }
 
-eangle operator-(const eangle &a)
+eangle operator-(const eangle& a)
 {
     if (!a.known())
         return unknownIn(a.mode);
     return eangle(-a.value, a.mode);
 }
 
-eangle operator*(const eangle &a, double k)
+eangle operator*(const eangle& a, double k)
 {
     if (!a.known())
         return unknownIn(a.mode);
     return result(a.value * k, a.mode);
 }
 
-eangle operator/(const eangle &a, double k)
+eangle operator/(const eangle& a, double k)
 {
     if (!a.known())
         return unknownIn(a.mode);
     return result(a.value / k, a.mode);
 }
 
-bool operator<(const eangle &a, const eangle &b)
+bool operator<(const eangle& a, const eangle& b)
 {
     commonMode(a, b);
     return a.value < b.value;
 }
 
-bool operator>(const eangle &a, const eangle &b)
+bool operator>(const eangle& a, const eangle& b)
 {
     commonMode(a, b);
     return a.value > b.value;
@@ -284,18 +284,18 @@ bool operator>(const eangle &a, const eangle &b)
 
 namespace {
 
-std::ostream &writeWhole(std::ostream &os, double v)
+std::ostream& writeWhole(std::ostream& os, double v)
 {
     char text[DMS_TEXT];
     std::snprintf(text, sizeof text, "%.0f", v);
     return os << text;
 }
 
-} // namespace
+}  // namespace
 
 // Within a second of arc of a whole degree, or a second of a whole minute,
 // the smaller parts are not printed.
-std::ostream &operator<<(std::ostream &os, const eangle &a)
+std::ostream& operator<<(std::ostream& os, const eangle& a)
 {
     a.toDeg();
     double v = a.value;
@@ -320,33 +320,26 @@ std::ostream &operator<<(std::ostream &os, const eangle &a)
 // ---------------------------------------------------------------------------
 // evector
 
-evector::evector()
-    : _dist(UNKNOWN), _dir(), _x(UNKNOWN), _y(UNKNOWN), _form(3)
-{
-}
+evector::evector() : _dist(UNKNOWN), _dir(), _x(UNKNOWN), _y(UNKNOWN), _form(3) {}
 
-evector::evector(double d, const eangle &a)
-    : _dist(d), _dir(a), _x(UNKNOWN), _y(UNKNOWN), _form(0)
+evector::evector(double d, const eangle& a) : _dist(d), _dir(a), _x(UNKNOWN), _y(UNKNOWN), _form(0)
 {
     normalise();
 }
 
-evector::evector(double x, double y)
-    : _dist(UNKNOWN), _dir(), _x(x), _y(y), _form(1)
-{
-}
+evector::evector(double x, double y) : _dist(UNKNOWN), _dir(), _x(x), _y(y), _form(1) {}
 
 bool evector::valid() const
 {
     switch (_form) {
-    case 0:
-        return !unknown(_dist) && _dir.known();
-    case 1:
-        return !unknown(_x) && !unknown(_y);
-    case 2:
-        return !unknown(_dist) && _dir.known() && !unknown(_x) && !unknown(_y);
-    default:
-        return false;
+        case 0:
+            return !unknown(_dist) && _dir.known();
+        case 1:
+            return !unknown(_x) && !unknown(_y);
+        case 2:
+            return !unknown(_dist) && _dir.known() && !unknown(_x) && !unknown(_y);
+        default:
+            return false;
     }
 }
 
@@ -402,7 +395,7 @@ void evector::dist(double d)
     normalise();
 }
 
-void evector::dir(const eangle &a)
+void evector::dir(const eangle& a)
 {
     toPolar();
     _dir = a;
@@ -429,7 +422,7 @@ void evector::y(double v)
     _dir = eangle();
 }
 
-void evector::set(double d, const eangle &a)
+void evector::set(double d, const eangle& a)
 {
     _dist = d;
     _dir = a;
@@ -456,7 +449,7 @@ void evector::normalise() const
     }
 }
 
-bool evector::equals(const evector &a, const evector &b)
+bool evector::equals(const evector& a, const evector& b)
 {
     if (!a.valid() || !b.valid())
         return false;
@@ -465,7 +458,7 @@ bool evector::equals(const evector &a, const evector &b)
     return a._dist == b._dist && eangle::equals(a._dir, b._dir);
 }
 
-void evector::dump(FILE *f) const
+void evector::dump(FILE* f) const
 {
     if (!valid()) {
         std::fputs("Evector::( INVALID )", f);
@@ -477,7 +470,7 @@ void evector::dump(FILE *f) const
     std::fputs(" )", f);
 }
 
-char *evector::dump(char *buf, std::size_t size) const
+char* evector::dump(char* buf, std::size_t size) const
 {
     if (buf == nullptr || size == 0)
         return buf;
@@ -492,7 +485,7 @@ char *evector::dump(char *buf, std::size_t size) const
     return buf;
 }
 
-evector evector::turned(const eangle &r) const
+evector evector::turned(const eangle& r) const
 {
     evector v(*this);
     if (v.valid() && r.known()) {
@@ -507,7 +500,7 @@ evector evector::turned(const eangle &r) const
 // The held components are combined as they stand, except that one unknown in
 // either operand stays unknown: a marker of 10000 minus a field coordinate
 // would otherwise pass for a known coordinate near the marker.
-evector operator+(const evector &a, const evector &b)
+evector operator+(const evector& a, const evector& b)
 {
     a.toCart();
     b.toCart();
@@ -516,7 +509,7 @@ evector operator+(const evector &a, const evector &b)
     return evector(x, y);
 }
 
-evector operator-(const evector &a, const evector &b)
+evector operator-(const evector& a, const evector& b)
 {
     a.toCart();
     b.toCart();
@@ -532,9 +525,9 @@ double scaled(double v, double k)
     return unknown(v) ? UNKNOWN : mark(v * k);
 }
 
-} // namespace
+}  // namespace
 
-evector operator*(const evector &v, double k)
+evector operator*(const evector& v, double k)
 {
     if (v._form == 1 || v._form == 2)
         return evector(scaled(v._x, k), scaled(v._y, k));
@@ -544,7 +537,7 @@ evector operator*(const evector &v, double k)
     return r;
 }
 
-evector operator/(const evector &v, double k)
+evector operator/(const evector& v, double k)
 {
     if (v._form == 1 || v._form == 2)
         return evector(scaled(v._x, 1.0 / k), scaled(v._y, 1.0 / k));
@@ -590,7 +583,7 @@ double halfOf(angle::mode_type m)
     return m == angle::DEG ? angle::MAX_DEG : angle::MAX_RAD;
 }
 
-} // namespace
+}  // namespace
 
 double angle::val() const
 {
@@ -686,7 +679,7 @@ struct Piece {
 };
 
 // An interval reaching across the seam is cut there into two pieces.
-int pieces(const angle &a, Piece out[2])
+int pieces(const angle& a, Piece out[2])
 {
     double half = halfOf(a.mode);
     double turn = turnOf(a.mode);
@@ -704,12 +697,12 @@ int pieces(const angle &a, Piece out[2])
     return 1;
 }
 
-bool within(double v, const Piece &p)
+bool within(double v, const Piece& p)
 {
     return v >= p.lo && v <= p.hi;
 }
 
-} // namespace
+}  // namespace
 
 bool angle::overlap(angle a, angle b)
 {
@@ -759,7 +752,7 @@ bool angle::equals(angle a, angle b)
 namespace {
 
 // "<centre> +/- <half-span>", both in degrees.
-void intervalText(const angle &a, char *buf, std::size_t size)
+void intervalText(const angle& a, char* buf, std::size_t size)
 {
     angle d(a);
     d.toDeg();
@@ -773,23 +766,23 @@ void intervalText(const angle &a, char *buf, std::size_t size)
     std::snprintf(buf, size, "%s +/- %s", c, h);
 }
 
-} // namespace
+}  // namespace
 
-void angle::dump(FILE *f) const
+void angle::dump(FILE* f) const
 {
     char text[2 * DMS_TEXT + 8];
     intervalText(*this, text, sizeof text);
     std::fputs(text, f);
 }
 
-char *angle::dump(char *buf, std::size_t size) const
+char* angle::dump(char* buf, std::size_t size) const
 {
     if (buf != nullptr && size > 0)
         intervalText(*this, buf, size);
     return buf;
 }
 
-std::ostream &operator<<(std::ostream &os, const angle &a)
+std::ostream& operator<<(std::ostream& os, const angle& a)
 {
     char text[2 * DMS_TEXT + 8];
     intervalText(a, text, sizeof text);

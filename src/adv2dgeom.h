@@ -63,7 +63,7 @@ public:
 
     // Mixed units are compared in radians (each degree operand converted in
     // place); equal within 1/3600 of the common unit.
-    static bool equals(const eangle &a, const eangle &b);
+    static bool equals(const eangle& a, const eangle& b);
 
     // Results are in radians; asin and acos outside [-1, 1] are unknown.
     static eangle eAsin(double s);
@@ -72,27 +72,27 @@ public:
     static eangle eAtan2(double y, double x);
 
     // Degrees-minutes-seconds text; each converts the angle to degrees in place.
-    void dump(FILE *f) const;
+    void dump(FILE* f) const;
     // Writes at most size bytes (NUL included) into buf and answers buf.
-    char *dump(char *buf, std::size_t size) const;
+    char* dump(char* buf, std::size_t size) const;
 };
 
 // Arithmetic between directions.  When the units differ, each operand in
 // degrees is converted to radians in place and the result is in radians.  The
 // result is normalised; any unknown operand gives an unknown result.
-eangle operator+(const eangle &a, const eangle &b);
-eangle operator-(const eangle &a, const eangle &b);
+eangle operator+(const eangle& a, const eangle& b);
+eangle operator-(const eangle& a, const eangle& b);
 // Negation keeps the unit.
-eangle operator-(const eangle &a);
+eangle operator-(const eangle& a);
 // Scaling by a plain number keeps the unit.
-eangle operator*(const eangle &a, double k);
-eangle operator/(const eangle &a, double k);
+eangle operator*(const eangle& a, double k);
+eangle operator/(const eangle& a, double k);
 // Orders the values under the same unit rule (an unknown value compares as
 // its raw value, so 10000 lies above every known direction).
-bool operator<(const eangle &a, const eangle &b);
-bool operator>(const eangle &a, const eangle &b);
+bool operator<(const eangle& a, const eangle& b);
+bool operator>(const eangle& a, const eangle& b);
 
-std::ostream &operator<<(std::ostream &os, const eangle &a);
+std::ostream& operator<<(std::ostream& os, const eangle& a);
 
 // A plane vector held in polar form (form 0), cartesian form (1), both (2) or
 // neither (3).  One form is derived from the other only when the held form is
@@ -102,7 +102,7 @@ public:
     evector();
     // Polar only; a negative distance is turned into a positive one with the
     // direction reversed.
-    evector(double d, const eangle &a);
+    evector(double d, const eangle& a);
     // Cartesian only.
     evector(double x, double y);
 
@@ -120,35 +120,35 @@ public:
 
     // Polar setters: derive the polar form, write, become polar only.
     void dist(double d);
-    void dir(const eangle &a);
+    void dir(const eangle& a);
     // Cartesian setters: derive the cartesian form, write, become cartesian only.
     void x(double v);
     void y(double v);
-    void set(double d, const eangle &a);
+    void set(double d, const eangle& a);
     void set(double x, double y);
 
     // The negative-distance rule on a valid polar-only vector.
     void normalise() const;
 
     // Both valid, the same distance exactly and equal directions.
-    static bool equals(const evector &a, const evector &b);
+    static bool equals(const evector& a, const evector& b);
 
     // "Evector::( %f, <direction> )", or "Evector::( INVALID )".
-    void dump(FILE *f) const;
+    void dump(FILE* f) const;
     // Writes at most size bytes (NUL included) into buf and answers buf.
-    char *dump(char *buf, std::size_t size) const;
+    char* dump(char* buf, std::size_t size) const;
 
     // The world model's vector steps.
 
     // The vector turned by r: polar only when it is valid and r is known;
     // otherwise only its direction becomes unknown.
-    evector turned(const eangle &r) const;
+    evector turned(const eangle& r) const;
 
 private:
-    friend evector operator+(const evector &a, const evector &b);
-    friend evector operator-(const evector &a, const evector &b);
-    friend evector operator*(const evector &v, double k);
-    friend evector operator/(const evector &v, double k);
+    friend evector operator+(const evector& a, const evector& b);
+    friend evector operator-(const evector& a, const evector& b);
+    friend evector operator*(const evector& v, double k);
+    friend evector operator/(const evector& v, double k);
 
     mutable double _dist;
     mutable eangle _dir;
@@ -160,13 +160,13 @@ private:
 // Sum and difference of the cartesian components (each operand's cartesian
 // form derived first); cartesian only.  A component unknown in either operand
 // is unknown in the result.
-evector operator+(const evector &a, const evector &b);
-evector operator-(const evector &a, const evector &b);
+evector operator+(const evector& a, const evector& b);
+evector operator-(const evector& a, const evector& b);
 // Scales the held form: the cartesian one when there is one (the result is
 // cartesian only), else the distance of a polar-only vector; unknown
 // components stay unknown and a wholly unknown vector is left alone.
-evector operator*(const evector &v, double k);
-evector operator/(const evector &v, double k);
+evector operator*(const evector& v, double k);
+evector operator/(const evector& v, double k);
 
 // An interval of directions, counter-clockwise from lo to hi; its centre lies
 // in [-180, 180] (or [-pi, pi]) while its ends may lie beyond.
@@ -214,10 +214,10 @@ public:
     void exclude(angle other);
     static bool equals(angle a, angle b);
 
-    void dump(FILE *f) const;
-    char *dump(char *buf, std::size_t size) const;
+    void dump(FILE* f) const;
+    char* dump(char* buf, std::size_t size) const;
 };
 
-std::ostream &operator<<(std::ostream &os, const angle &a);
+std::ostream& operator<<(std::ostream& os, const angle& a);
 
 #endif

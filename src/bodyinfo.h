@@ -8,13 +8,13 @@ public:
     BodyInfo();
 
     int time;
-    int viewQuality;   // 1 high, 0 low
-    int viewWidth;     // 0 narrow, 1 normal, 2 wide
+    int viewQuality;  // 1 high, 0 low
+    int viewWidth;    // 0 narrow, 1 normal, 2 wide
     float stamina;
     float effort;
     float speedAmount;
     float speedDir;
-    float headAngle;   // neck angle relative to the body, degrees
+    float headAngle;  // neck angle relative to the body, degrees
 
     int kickCount;
     int dashCount;
@@ -27,12 +27,12 @@ public:
 
     int armMovable;
     int armExpires;
-    float armTargetDist;   // first number of the arm target
-    float armTargetDir;    // second number of the arm target
+    float armTargetDist;  // first number of the arm target
+    float armTargetDir;   // second number of the arm target
     int armCount;
 
-    char focusSide;    // 'n' when no player is focused
-    int focusUnum;     // -1 when none
+    char focusSide;  // 'n' when no player is focused
+    int focusUnum;   // -1 when none
     int focusCount;
 
     int tackleExpires;

@@ -15,9 +15,7 @@ char charAt(const String& text, int i)
 
 }  // namespace
 
-ActionCmd::ActionCmd() : kind(NONE), a(0), b(0)
-{
-}
+ActionCmd::ActionCmd() : kind(NONE), a(0), b(0) {}
 
 // The view codes live in a's bytes: width first, then quality.
 void ActionCmd::_setViewCode(int index, int code)
@@ -65,10 +63,21 @@ void ActionCmd::Parse(const String& text)
         kind = CHANGE_VIEW;
         int qualityAt;
         switch (charAt(text, 14)) {
-        case 'a': _setViewCode(0, 0); qualityAt = 20; break;
-        case 'o': _setViewCode(0, 1); qualityAt = 20; break;
-        case 'i': _setViewCode(0, 2); qualityAt = 18; break;
-        default: _setViewCode(0, -1); return;
+            case 'a':
+                _setViewCode(0, 0);
+                qualityAt = 20;
+                break;
+            case 'o':
+                _setViewCode(0, 1);
+                qualityAt = 20;
+                break;
+            case 'i':
+                _setViewCode(0, 2);
+                qualityAt = 18;
+                break;
+            default:
+                _setViewCode(0, -1);
+                return;
         }
         char q = charAt(text, qualityAt);
         _setViewCode(1, q == 'h' ? 1 : q == 'l' ? 0 : -1);
@@ -82,9 +91,7 @@ ClockWorkAgent::ClockWorkAgent(AgentParameters* params)
 {
 }
 
-ClockWorkAgent::~ClockWorkAgent()
-{
-}
+ClockWorkAgent::~ClockWorkAgent() {}
 
 String ClockWorkAgent::getCommand()
 {

@@ -1,18 +1,16 @@
 #include "commandthread.h"
 
-Commander::~Commander()
-{
-}
+Commander::~Commander() {}
 
 CommandThread::CommandThread(Commander* commander, Socket* socket)
     : ThreadClass("CommandThread", 10000, 89000, static_cast<int*>(nullptr)),
-      _socket(socket), _commander(commander), _stop(false)
+      _socket(socket),
+      _commander(commander),
+      _stop(false)
 {
 }
 
-CommandThread::~CommandThread()
-{
-}
+CommandThread::~CommandThread() {}
 
 bool CommandThread::stoppingCondition()
 {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Positions at or below this count as none in the offside scans.
 const double NO_DEPTH = -1000.0;
 // An opponent confirmed within this many cycles still marks the line.

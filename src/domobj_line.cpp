@@ -22,7 +22,6 @@ const std::array<evector, SEdomLine::LINE_COUNT> SEdomLine::positions = {
 
 namespace {
 
-
 bool knownSide()
 {
     return StatEdomObj::side == StatEdomObj::LEFT || StatEdomObj::side == StatEdomObj::RIGHT;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The server's kick model, in its single-precision constants.
 const double KICK_POWER_RATE = static_cast<double>(0.027f);
 const double BALL_SIZE = static_cast<double>(0.085f);
@@ -21,7 +20,6 @@ const double COLLISION_BOUNCE = -0.1;
 const double CATCH_LENGTH = 2.0;
 const double CATCH_WIDTH = 0.5;
 const double CAUGHT_DIST = 0.385;
-
 
 // Text of a model player's team.
 const char* teamText(int team)

@@ -132,8 +132,8 @@ void EdomObjPool::_applyConfirmed()
             break;
         }
         case ActionCmd::DASH:
-            dashAccel = isKnown(lastCmd.a) ? evector(DASH_POWER_RATE * lastCmd.a, eangle(0.0))
-                                                 : evector();
+            dashAccel =
+                isKnown(lastCmd.a) ? evector(DASH_POWER_RATE * lastCmd.a, eangle(0.0)) : evector();
             break;
         case ActionCmd::KICK:
             for (MEdomBall& ball : balls)

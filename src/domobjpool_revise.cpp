@@ -86,8 +86,8 @@ void EdomObjPool::triangulate(EnvObjPool& seen)
             }
             // A flag seen without its distance (a low-quality view) cannot
             // place the agent either; the dead-reckoned position stays.
-            if (best != nullptr && !unnamed(best) && isKnown(best->dist) &&
-                isKnown(best->dir) && selfBody.known()) {
+            if (best != nullptr && !unnamed(best) && isKnown(best->dist) && isKnown(best->dir) &&
+                selfBody.known()) {
                 const evector flagPos(widened(best->get_x(sideLetter)),
                                       widened(best->get_y(sideLetter)));
                 selfPos =

@@ -20,14 +20,14 @@ public:
 
     EnvObj();
 
-    float bodyDir;    // the seen player's body facing, degrees
-    float headDir;    // the seen player's head facing, degrees
-    float pointDir;   // where the seen player points, degrees
+    float bodyDir;   // the seen player's body facing, degrees
+    float headDir;   // the seen player's head facing, degrees
+    float pointDir;  // where the seen player points, degrees
     bool tackling;
-    float speed;      // set only by the world model's projection
-    float speedDir;   // set only by the world model's projection
-    float dist;       // metres from the observer
-    float dir;        // degrees relative to the observer's body
+    float speed;     // set only by the world model's projection
+    float speedDir;  // set only by the world model's projection
+    float dist;      // metres from the observer
+    float dir;       // degrees relative to the observer's body
     float distChg;
     float dirChg;
 };
@@ -59,11 +59,11 @@ public:
     float get_x(char side) const;
     float get_y(char side) const;
 
-    char kind;     // ' ' field flag, 'g' goal post, 'p' penalty-area flag
+    char kind;  // ' ' field flag, 'g' goal post, 'p' penalty-area flag
     char letter1;
     char letter2;
-    int number;    // -1 when none
-    int spare1;    // kept for the layout; nothing reads them
+    int number;  // -1 when none
+    int spare1;  // kept for the layout; nothing reads them
     int spare2;
 };
 

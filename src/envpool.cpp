@@ -31,19 +31,27 @@ void EnvObjPool::initialize()
     flagCursor = 0;
     goalCount = 0;
     goalCursor = 0;
-    for (Player*& p : players) p = nullptr;
-    for (Line*& l : lines) l = nullptr;
-    for (Flag*& f : flags) f = nullptr;
-    for (Goal*& g : goals) g = nullptr;
+    for (Player*& p : players)
+        p = nullptr;
+    for (Line*& l : lines)
+        l = nullptr;
+    for (Flag*& f : flags)
+        f = nullptr;
+    for (Goal*& g : goals)
+        g = nullptr;
 }
 
 void EnvObjPool::purge()
 {
     delete ball;
-    for (Player* p : players) delete p;
-    for (Line* l : lines) delete l;
-    for (Flag* f : flags) delete f;
-    for (Goal* g : goals) delete g;
+    for (Player* p : players)
+        delete p;
+    for (Line* l : lines)
+        delete l;
+    for (Flag* f : flags)
+        delete f;
+    for (Goal* g : goals)
+        delete g;
     initialize();
 }
 
@@ -155,26 +163,24 @@ namespace {
 
 bool sameCommon(const EnvObj& a, const EnvObj& b)
 {
-    return a.dist == b.dist && a.dir == b.dir && a.distChg == b.distChg
-        && a.dirChg == b.dirChg && a.bodyDir == b.bodyDir && a.headDir == b.headDir
-        && a.pointDir == b.pointDir && a.tackling == b.tackling && a.speed == b.speed
-        && a.speedDir == b.speedDir;
+    return a.dist == b.dist && a.dir == b.dir && a.distChg == b.distChg && a.dirChg == b.dirChg &&
+           a.bodyDir == b.bodyDir && a.headDir == b.headDir && a.pointDir == b.pointDir &&
+           a.tackling == b.tackling && a.speed == b.speed && a.speedDir == b.speedDir;
 }
 
 bool samePlayer(const Player* a, const Player* b)
 {
     if (a == nullptr || b == nullptr)
         return a == b;
-    return sameCommon(*a, *b) && a->team == b->team && a->unum == b->unum
-        && a->goalie == b->goalie;
+    return sameCommon(*a, *b) && a->team == b->team && a->unum == b->unum && a->goalie == b->goalie;
 }
 
 bool sameFlag(const Flag* a, const Flag* b)
 {
     if (a == nullptr || b == nullptr)
         return a == b;
-    return sameCommon(*a, *b) && a->kind == b->kind && a->letter1 == b->letter1
-        && a->letter2 == b->letter2 && a->number == b->number;
+    return sameCommon(*a, *b) && a->kind == b->kind && a->letter1 == b->letter1 &&
+           a->letter2 == b->letter2 && a->number == b->number;
 }
 
 template <typename T>
@@ -185,9 +191,11 @@ void dumpSlots(const char* title, T* const* mine, T* const* theirs, int n)
         if (mine[i] == nullptr && theirs[i] == nullptr)
             break;
         std::cout << i << '\t';
-        if (mine[i] != nullptr) std::cout << *mine[i];
+        if (mine[i] != nullptr)
+            std::cout << *mine[i];
         std::cout << '\t';
-        if (theirs[i] != nullptr) std::cout << *theirs[i];
+        if (theirs[i] != nullptr)
+            std::cout << *theirs[i];
         std::cout << std::endl;
     }
 }
@@ -198,18 +206,19 @@ int EnvObjPool::compare(const EnvObjPool& other) const
 {
     int same = 1;
     if (timeStamp != other.timeStamp) {
-        std::cout << "TIME STAMPS DO NOT MATCH" << '\t' << timeStamp << '\t'
-                  << other.timeStamp << std::endl;
+        std::cout << "TIME STAMPS DO NOT MATCH" << '\t' << timeStamp << '\t' << other.timeStamp
+                  << std::endl;
         same = 0;
     }
-    bool ballsSame = (ball == nullptr || other.ball == nullptr)
-        ? ball == other.ball
-        : sameCommon(*ball, *other.ball);
+    bool ballsSame = (ball == nullptr || other.ball == nullptr) ? ball == other.ball
+                                                                : sameCommon(*ball, *other.ball);
     if (!ballsSame) {
         std::cout << "BALLS DIFFER" << '\t';
-        if (ball != nullptr) std::cout << *ball;
+        if (ball != nullptr)
+            std::cout << *ball;
         std::cout << '\t';
-        if (other.ball != nullptr) std::cout << *other.ball;
+        if (other.ball != nullptr)
+            std::cout << *other.ball;
         std::cout << std::endl;
         same = 0;
     }
@@ -225,8 +234,7 @@ int EnvObjPool::compare(const EnvObjPool& other) const
     for (int i = 0; flagsSame && i < MAX_FLAGS; ++i)
         flagsSame = sameFlag(flags[i], other.flags[i]);
     if (!flagsSame) {
-        std::cout << "FLAGS DIFFER" << '\t' << flagCount << '\t' << other.flagCount
-                  << std::endl;
+        std::cout << "FLAGS DIFFER" << '\t' << flagCount << '\t' << other.flagCount << std::endl;
         same = 0;
     }
     return same;
@@ -242,10 +250,7 @@ int EnvObjPool::completeCompare(const EnvObjPool& other) const
     return same;
 }
 
-PlayerIterator::PlayerIterator(EnvObjPool* pool)
-    : _pool(pool), _index(0)
-{
-}
+PlayerIterator::PlayerIterator(EnvObjPool* pool) : _pool(pool), _index(0) {}
 
 PlayerIterator::~PlayerIterator() = default;
 

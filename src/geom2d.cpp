@@ -11,7 +11,7 @@ bool isKnown(Point p)
     return isKnown(p.x) && isKnown(p.y);
 }
 
-bool isKnown(const Vector &v)
+bool isKnown(const Vector& v)
 {
     return isKnown(v.mag()) && isKnown(v.head());
 }
@@ -85,25 +85,25 @@ void Vector::rotate(double d)
     _head = normaliseAngle(_head + d);
 }
 
-Vector &Vector::operator+=(const Vector &v)
+Vector& Vector::operator+=(const Vector& v)
 {
     set_xy(x_val() + v.x_val(), y_val() + v.y_val());
     return *this;
 }
 
-Vector &Vector::operator-=(const Vector &v)
+Vector& Vector::operator-=(const Vector& v)
 {
     set_xy(x_val() - v.x_val(), y_val() - v.y_val());
     return *this;
 }
 
-Vector &Vector::operator+=(const Point &p)
+Vector& Vector::operator+=(const Point& p)
 {
     set_xy(x_val() + p.x, y_val() + p.y);
     return *this;
 }
 
-Vector &Vector::operator-=(const Point &p)
+Vector& Vector::operator-=(const Point& p)
 {
     set_xy(x_val() - p.x, y_val() - p.y);
     return *this;
@@ -111,7 +111,7 @@ Vector &Vector::operator-=(const Point &p)
 
 // Scaling reverses by subtracting a half turn, unlike set_mag which adds one:
 // a heading of exactly 0 becomes -180 here and 180 there.
-Vector &Vector::operator*=(double k)
+Vector& Vector::operator*=(double k)
 {
     _mag *= k;
     if (_mag < 0.0) {
@@ -121,7 +121,7 @@ Vector &Vector::operator*=(double k)
     return *this;
 }
 
-Vector &Vector::operator/=(double k)
+Vector& Vector::operator/=(double k)
 {
     _mag /= k;
     if (_mag < 0.0) {
@@ -131,27 +131,27 @@ Vector &Vector::operator/=(double k)
     return *this;
 }
 
-std::ostream &operator<<(std::ostream &os, const Point &p)
+std::ostream& operator<<(std::ostream& os, const Point& p)
 {
     return os << "Point: (" << p.x << ", " << p.y << ")";
 }
 
-std::ostream &operator<<(std::ostream &os, const Rect &r)
+std::ostream& operator<<(std::ostream& os, const Rect& r)
 {
     return os << "Rect: ( " << r.p1 << ", " << r.p2 << ")";
 }
 
-std::ostream &operator<<(std::ostream &os, const Vector &v)
+std::ostream& operator<<(std::ostream& os, const Vector& v)
 {
     return os << "Vector: (" << v.mag() << ", " << v.head() << "^)";
 }
 
-std::istream &operator>>(std::istream &is, Point &p)
+std::istream& operator>>(std::istream& is, Point& p)
 {
     return is >> p.x >> p.y;
 }
 
-std::istream &operator>>(std::istream &is, Rect &r)
+std::istream& operator>>(std::istream& is, Rect& r)
 {
     return is >> r.p1 >> r.p2;
 }

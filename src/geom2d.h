@@ -36,14 +36,14 @@ public:
     void set_mag_head(double m, double h);
     void rotate(double d);
 
-    Vector &operator=(const Vector &v) = default;
-    Vector(const Vector &v) = default;
-    Vector &operator+=(const Vector &v);
-    Vector &operator-=(const Vector &v);
-    Vector &operator+=(const Point &p);
-    Vector &operator-=(const Point &p);
-    Vector &operator*=(double k);
-    Vector &operator/=(double k);
+    Vector& operator=(const Vector& v) = default;
+    Vector(const Vector& v) = default;
+    Vector& operator+=(const Vector& v);
+    Vector& operator-=(const Vector& v);
+    Vector& operator+=(const Point& p);
+    Vector& operator-=(const Point& p);
+    Vector& operator*=(double k);
+    Vector& operator/=(double k);
 
 private:
     double _mag;
@@ -53,12 +53,12 @@ private:
 // A real point or vector: every coordinate, the magnitude and the heading
 // known (see isKnown in utils.h).
 bool isKnown(Point p);
-bool isKnown(const Vector &v);
+bool isKnown(const Vector& v);
 
-std::ostream &operator<<(std::ostream &os, const Point &p);
-std::ostream &operator<<(std::ostream &os, const Rect &r);
-std::ostream &operator<<(std::ostream &os, const Vector &v);
-std::istream &operator>>(std::istream &is, Point &p);
-std::istream &operator>>(std::istream &is, Rect &r);
+std::ostream& operator<<(std::ostream& os, const Point& p);
+std::ostream& operator<<(std::ostream& os, const Rect& r);
+std::ostream& operator<<(std::ostream& os, const Vector& v);
+std::istream& operator>>(std::istream& is, Point& p);
+std::istream& operator>>(std::istream& is, Rect& r);
 
 #endif

@@ -137,8 +137,9 @@ void HystereticAgent::_backAvoidance()
     const double speed = wm->dec_speed();
     const double power = -_maxdash(speed);
     avoidSide = obstacle->dir > 0 ? 1.0f : -1.0f;
-    const double half =
-        obstacle->dist > AVOID_CLEARANCE ? std::asin(AVOID_CLEARANCE / obstacle->dist) * RAD2DEG : 90;
+    const double half = obstacle->dist > AVOID_CLEARANCE
+                            ? std::asin(AVOID_CLEARANCE / obstacle->dist) * RAD2DEG
+                            : 90;
     double turn = 0;
     if (normaliseAngle(180 + half - obstacle->dir) > 0)
         turn = normaliseAngle(180 + half * avoidSide + obstacle->dir);

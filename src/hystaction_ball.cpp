@@ -178,8 +178,9 @@ int HystereticAgent::TacklePass()
 
 int HystereticAgent::TackleShoot()
 {
-    if (wm->playState != PLAY_ON || !isKnown(wm->position) || !(wm->goalDist <= TACKLE_SHOT_RANGE) ||
-        !_tackleReach() || !(std::fabs(wm->orientation) <= 90))
+    if (wm->playState != PLAY_ON || !isKnown(wm->position) ||
+        !(wm->goalDist <= TACKLE_SHOT_RANGE) || !_tackleReach() ||
+        !(std::fabs(wm->orientation) <= 90))
         return -1;
     Vector field;
     Vector body;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The ball's acceleration per unit of kick power, as the server's
 // single-precision number.
 const double KICK_RATE = 0.027f;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The ball's acceleration per unit of kick power and what is left of its
 // speed after a cycle, as the server's single-precision numbers.
 const double KICK_RATE = 0.027f;

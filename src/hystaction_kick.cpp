@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The server's single-precision ball decay and kick power rate, widened.
 const double BALL_DECAY = 0.94f;
 const double KICK_RATE = 0.027f;

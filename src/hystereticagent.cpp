@@ -13,13 +13,11 @@
 #include "tvkconfig.h"
 #include "utils.h"
 
-const char codingTable[65] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-";
+const char codingTable[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-";
 
 int HystereticAgent::_substitutions = 0;
 
 namespace {
-
 
 // The index of c in codingTable; 0 for a character outside it.
 int codeOf(char c)
@@ -45,8 +43,7 @@ Ball* seenBall(const WorkingMemory* wm)
 
 // ------------------------------------------------------------ ShortMessage
 
-ShortMessage::ShortMessage(int chars)
-    : _chars(chars), _bits(static_cast<std::size_t>(6 * chars), 0)
+ShortMessage::ShortMessage(int chars) : _chars(chars), _bits(static_cast<std::size_t>(6 * chars), 0)
 {
     assert(chars >= 1 && chars <= MAX_CHARS);
 }
@@ -289,9 +286,7 @@ void HystereticAgent::OnSentCmd(String cmd)
         lastSentCmd.Parse(cmd);
 }
 
-void HystereticAgent::idle()
-{
-}
+void HystereticAgent::idle() {}
 
 bool HystereticAgent::freeZone()
 {
@@ -344,33 +339,33 @@ int HystereticAgent::_subsumptionRules()
     const double ballSpeed = wm->ballVel.mag();
     const bool farBall = !wm->ballInZone && ball != nullptr && ball->dist > wm->chaseAttempt;
 
-    if (wm->role == WorkingMemory::GOALIE_ROLE
-        && (_tagQueued(ACT_GOALIE_INTERCEPT) || _tagQueued(SPRINT_END_TAG))) {
-        if (!wm->playing || wm->ballNear || farBall
-            || (ballSpeedKnown && ballSpeed + BALL_SPEED_ERROR <= GOALIE_INTERCEPT_SPEED)
-            || (ball != nullptr && !wm->interceptable))
+    if (wm->role == WorkingMemory::GOALIE_ROLE &&
+        (_tagQueued(ACT_GOALIE_INTERCEPT) || _tagQueued(SPRINT_END_TAG))) {
+        if (!wm->playing || wm->ballNear || farBall ||
+            (ballSpeedKnown && ballSpeed + BALL_SPEED_ERROR <= GOALIE_INTERCEPT_SPEED) ||
+            (ball != nullptr && !wm->interceptable))
             _flushQueue();
     }
 
     StopSweepingChase();
 
-    if (wm->role != WorkingMemory::GOALIE_ROLE
-        && (_tagQueued(ACT_INTERCEPT) || _tagQueued(SPRINT_END_TAG))) {
+    if (wm->role != WorkingMemory::GOALIE_ROLE &&
+        (_tagQueued(ACT_INTERCEPT) || _tagQueued(SPRINT_END_TAG))) {
         const int ps = wm->playState;
         if (ps != PLAY_ON && ps != 7 && ps != 8) {
             _flushQueue();
-        } else if (wm->teamSolidPossession || wm->ballKickable
-                   || (ballSpeedKnown && wm->safeFromEnemy && wm->ballPassing)
-                   || (farBall && !wm->noTeamMatesSeen)
-                   || (ballSpeedKnown && ballSpeed <= FIELD_INTERCEPT_SPEED)
-                   || (ball != nullptr && !wm->interceptable)) {
+        } else if (wm->teamSolidPossession || wm->ballKickable ||
+                   (ballSpeedKnown && wm->safeFromEnemy && wm->ballPassing) ||
+                   (farBall && !wm->noTeamMatesSeen) ||
+                   (ballSpeedKnown && ballSpeed <= FIELD_INTERCEPT_SPEED) ||
+                   (ball != nullptr && !wm->interceptable)) {
             _flushQueue();
         }
     }
 
-    if (std::fabs(normaliseAngle(wm->interceptDir - wm->orientation)) > MAX_INTERCEPT_ERROR
-        && _tagQueued(SPRINT_END_TAG) && !_tagQueued(ACT_INTERCEPT)
-        && !_tagQueued(ACT_GOALIE_INTERCEPT))
+    if (std::fabs(normaliseAngle(wm->interceptDir - wm->orientation)) > MAX_INTERCEPT_ERROR &&
+        _tagQueued(SPRINT_END_TAG) && !_tagQueued(ACT_INTERCEPT) &&
+        !_tagQueued(ACT_GOALIE_INTERCEPT))
         _flushQueue();
 
     if (wm->playState != PLAY_ON) {
@@ -390,9 +385,8 @@ int HystereticAgent::_subsumptionRules()
         }
     }
 
-    if (wm->offsideCheck
-        && (reactiveMode == MODE_CHASE || wm->ballKickable
-            || wm->toRelative == static_cast<float>(WorkingMemory::UNKNOWN))) {
+    if (wm->offsideCheck && (reactiveMode == MODE_CHASE || wm->ballKickable ||
+                             wm->toRelative == static_cast<float>(WorkingMemory::UNKNOWN))) {
         sock.sendMessage("(change_view normal high)");
         wm->offsideCheck = false;
         wm->offsideInertia = URGENT_OFFSIDE_INERTIA;
@@ -430,31 +424,31 @@ void HystereticAgent::checkEnemyId()
 void HystereticAgent::ProcessAudio(String msg, int time, int sender, float dir, long unum)
 {
     switch (sender) {
-    case SENDER_REFEREE:
-        _hearReferee(msg);
-        break;
-    case SENDER_TEAMMATE: {
-        Tokenizer tok;
-        tok.Input(msg);
-        ProcessShortMessage(tok, unum, time);
-        break;
-    }
-    case SENDER_OWN_PLAYER:
-        if (params->coach) {
-            const long number = truncateToInt(dir);
+        case SENDER_REFEREE:
+            _hearReferee(msg);
+            break;
+        case SENDER_TEAMMATE: {
             Tokenizer tok;
             tok.Input(msg);
-            ProcessShortStamina(tok, number, time);
+            ProcessShortMessage(tok, unum, time);
+            break;
         }
-        break;
-    case SENDER_COACH_LEFT:
-    case SENDER_COACH_RIGHT:
-        if ((sender == SENDER_COACH_LEFT && side == 'l')
-            || (sender == SENDER_COACH_RIGHT && side == 'r'))
-            _hearCoach(msg);
-        break;
-    default:
-        break;
+        case SENDER_OWN_PLAYER:
+            if (params->coach) {
+                const long number = truncateToInt(dir);
+                Tokenizer tok;
+                tok.Input(msg);
+                ProcessShortStamina(tok, number, time);
+            }
+            break;
+        case SENDER_COACH_LEFT:
+        case SENDER_COACH_RIGHT:
+            if ((sender == SENDER_COACH_LEFT && side == 'l') ||
+                (sender == SENDER_COACH_RIGHT && side == 'r'))
+                _hearCoach(msg);
+            break;
+        default:
+            break;
     }
 }
 
@@ -463,12 +457,12 @@ void HystereticAgent::_hearReferee(const String& text)
     const String previous = playMode;
     playMode = text;
 
-    if (isWord(text, "penalty_setup_l", "penalty_setup_r")
-        && !isWord(previous, "penalty_setup_l", "penalty_setup_r"))
+    if (isWord(text, "penalty_setup_l", "penalty_setup_r") &&
+        !isWord(previous, "penalty_setup_l", "penalty_setup_r"))
         wm->penaltySetups++;
 
-    if (!params->coach && !isWord(previous, "penalty_onfield_l", "penalty_onfield_r")
-        && isWord(text, "penalty_onfield_l", "penalty_onfield_r")) {
+    if (!params->coach && !isWord(previous, "penalty_onfield_l", "penalty_onfield_r") &&
+        isWord(text, "penalty_onfield_l", "penalty_onfield_r")) {
         const char letter = text == "penalty_onfield_l" ? 'l' : 'r';
         const bool goalie = wm->role == WorkingMemory::GOALIE_ROLE;
         if ((!goalie && side == letter) || (goalie && side != letter)) {
@@ -479,10 +473,10 @@ void HystereticAgent::_hearReferee(const String& text)
     }
 
     if (wm->role == WorkingMemory::GOALIE_ROLE) {
-        const bool ownCatch = (text == "goalie_catch_ball_l" && side == 'l')
-                              || (text == "goalie_catch_ball_r" && side == 'r');
-        const bool ownFreeKick = (text == "free_kick_l" && side == 'l')
-                                 || (text == "free_kick_r" && side == 'r');
+        const bool ownCatch = (text == "goalie_catch_ball_l" && side == 'l') ||
+                              (text == "goalie_catch_ball_r" && side == 'r');
+        const bool ownFreeKick =
+            (text == "free_kick_l" && side == 'l') || (text == "free_kick_r" && side == 'r');
         if (ownCatch) {
             wm->ownGoalieCatch = true;
             sock.sendMessage("(change_view wide high)");
@@ -535,17 +529,11 @@ void HystereticAgent::_hearCoach(const String& text)
     ProcessCoachMessage(String(inner.data()));
 }
 
-void HystereticAgent::ProcessShortMessage(Tokenizer&, long, int)
-{
-}
+void HystereticAgent::ProcessShortMessage(Tokenizer&, long, int) {}
 
-void HystereticAgent::ProcessCoachMessage(String)
-{
-}
+void HystereticAgent::ProcessCoachMessage(String) {}
 
-void HystereticAgent::ProcessOODL(Tokenizer&, long)
-{
-}
+void HystereticAgent::ProcessOODL(Tokenizer&, long) {}
 
 void HystereticAgent::ProcessShortStamina(Tokenizer& tok, long number, long time)
 {
@@ -560,8 +548,8 @@ void HystereticAgent::ProcessShortStamina(Tokenizer& tok, long number, long time
               << "Stamina = " << static_cast<double>(stamina) << "\n"
               << "playstate " << playMode.c_str() << std::endl;
 
-    if (_substitutions >= MAX_SUBSTITUTIONS || (time >= 2600 && time <= 3000)
-        || playMode == "play_on")
+    if (_substitutions >= MAX_SUBSTITUTIONS || (time >= 2600 && time <= 3000) ||
+        playMode == "play_on")
         return;
 
     const int code = heteroType;
@@ -599,8 +587,7 @@ void HystereticAgent::SayShortStamina()
     if (body == nullptr)
         return;
     const double stamina = body->stamina;
-    if (stamina < 960.0000381469727 || recovery < 0.85
-        || (stamina < 1200 && body->effort < 0.65))
+    if (stamina < 960.0000381469727 || recovery < 0.85 || (stamina < 1200 && body->effort < 0.65))
         SendShortAudioMessage(encodeStamina(truncateToInt(stamina)));
 }
 

@@ -407,13 +407,13 @@ protected:
     // ThroughPass's evaluation with its tolerance and search steps in force.
     int _throughPass();
 
-    EnvObjPool perceived;        // objects of the current visual message
-    EnvObjPool* poolInUse;       // the store the decision reads
-    WorkingMemory* wm;           // owned
-    MutexClass agentMutex;       // guards lastSentCmd
-    ActionCmd lastSentCmd;       // the command dispatched last
-    int coachMessageNumber;      // number leading the own coach's last message
-    const BitMask* tagMask;      // the main queue's; read under its mutex
+    EnvObjPool perceived;    // objects of the current visual message
+    EnvObjPool* poolInUse;   // the store the decision reads
+    WorkingMemory* wm;       // owned
+    MutexClass agentMutex;   // guards lastSentCmd
+    ActionCmd lastSentCmd;   // the command dispatched last
+    int coachMessageNumber;  // number leading the own coach's last message
+    const BitMask* tagMask;  // the main queue's; read under its mutex
     Action actionTable[ACTION_COUNT];
 
 private:

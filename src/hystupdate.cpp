@@ -12,7 +12,6 @@ namespace {
 
 const float UNKNOWN = 10000.0f;
 
-
 // A field point as seen from the own pose: distance and direction relative
 // to the body.
 Vector relativeTo(const WorkingMemory& wm, double x, double y)
@@ -131,8 +130,8 @@ void HystereticAgent::updateDribbleTarget()
     else
         wm->dribbleTarget = std::fabs(left.head()) < std::fabs(right.head()) ? left : right;
 
-    if (wm->goalDist < std::sqrt(w * w + 14 * 14) + 3 || wm->dribbleTarget.mag() < 5
-        || (x > 32.5 && std::fabs(wm->orientation) < 60)) {
+    if (wm->goalDist < std::sqrt(w * w + 14 * 14) + 3 || wm->dribbleTarget.mag() < 5 ||
+        (x > 32.5 && std::fabs(wm->orientation) < 60)) {
         const Vector upper = relativeTo(*wm, 52.5, 6.01);
         const Vector centre = relativeTo(*wm, 52.5, 0);
         const Vector lower = relativeTo(*wm, 52.5, -6.01);
@@ -177,8 +176,8 @@ void HystereticAgent::updatePassLimitVectors()
 
     // Field directions need a target and an orientation.
     const Vector& target = wm->dribbleTarget;
-    if (!isKnown(target.mag()) || !std::isfinite(target.head()) || !isKnown(wm->orientation)
-        || !isKnown(x) || !isKnown(y))
+    if (!isKnown(target.mag()) || !std::isfinite(target.head()) || !isKnown(wm->orientation) ||
+        !isKnown(x) || !isKnown(y))
         return;
 
     double s = x > 26.25 ? 85 : (x > 0 ? 75 : 60);

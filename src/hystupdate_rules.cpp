@@ -68,7 +68,8 @@ double relativeDirection(const WorkingMemory& wm, double x, double y)
 {
     if (!known(wm.position) || !known(wm.toRelative))
         return UNKNOWN;
-    return normaliseAngle(std::atan2(y - wm.position.y, x - wm.position.x) * RAD2DEG + wm.toRelative);
+    return normaliseAngle(std::atan2(y - wm.position.y, x - wm.position.x) * RAD2DEG +
+                          wm.toRelative);
 }
 
 double halfViewWidth(const BodyInfo* body)

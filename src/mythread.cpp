@@ -14,8 +14,15 @@ void checkMutexInit(int result)
 }
 
 ThreadClass::ThreadClass(String name, int a, int b, int* p)
-    : _ptr(p), _thread(), _name(name), _a(a), _b(b), _mutex(),
-      _cond(new pthread_cond_t), _ownsCond(true), _joinable(false)
+    : _ptr(p),
+      _thread(),
+      _name(name),
+      _a(a),
+      _b(b),
+      _mutex(),
+      _cond(new pthread_cond_t),
+      _ownsCond(true),
+      _joinable(false)
 {
     pthread_mutex_init(&_mutex, nullptr);
     pthread_cond_init(_cond, nullptr);
@@ -27,8 +34,15 @@ ThreadClass::ThreadClass(String name, int a, int b, std::nullptr_t)
 }
 
 ThreadClass::ThreadClass(String name, int a, int b, pthread_cond_t* cond)
-    : _ptr(nullptr), _thread(), _name(name), _a(a), _b(b), _mutex(),
-      _cond(cond), _ownsCond(false), _joinable(false)
+    : _ptr(nullptr),
+      _thread(),
+      _name(name),
+      _a(a),
+      _b(b),
+      _mutex(),
+      _cond(cond),
+      _ownsCond(false),
+      _joinable(false)
 {
     pthread_mutex_init(&_mutex, nullptr);
     pthread_cond_init(_cond, nullptr);

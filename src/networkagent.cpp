@@ -189,9 +189,8 @@ void NetworkAgent::LoadPosition()
         std::exit(1);
     }
     int* p = params->positions;
-    int read = std::fscanf(file, "%d %d %d %d %d %d %d %d %d %d %d",
-                           &p[0], &p[1], &p[2], &p[3], &p[4], &p[5],
-                           &p[6], &p[7], &p[8], &p[9], &p[10]);
+    int read = std::fscanf(file, "%d %d %d %d %d %d %d %d %d %d %d", &p[0], &p[1], &p[2], &p[3],
+                           &p[4], &p[5], &p[6], &p[7], &p[8], &p[9], &p[10]);
     std::fclose(file);
 
     bool valid = read == 11;

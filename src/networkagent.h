@@ -47,10 +47,10 @@ public:
 protected:
     AgentParameters* params;
     Socket sock;
-    String team;       // the record's team name, as given at construction
-    char side;         // 'l' or 'r'
-    int unum;          // 0 for the coach, which has none
-    String playMode;   // the play-mode word of the reply, then of the referee
+    String team;      // the record's team name, as given at construction
+    char side;        // 'l' or 'r'
+    int unum;         // 0 for the coach, which has none
+    String playMode;  // the play-mode word of the reply, then of the referee
 
 private:
     String _registration() const;

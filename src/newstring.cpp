@@ -20,8 +20,7 @@ char* copyOf(const char* text, std::size_t length)
 
 }  // namespace
 
-String::String()
-    : _buffer(new char[1])
+String::String() : _buffer(new char[1])
 {
     _buffer[0] = '\0';
 }
@@ -32,10 +31,7 @@ String::String(const char* text)
     _buffer = copyOf(text, std::strlen(text));
 }
 
-String::String(const String& other)
-    : _buffer(copyOf(other._buffer, std::strlen(other._buffer)))
-{
-}
+String::String(const String& other) : _buffer(copyOf(other._buffer, std::strlen(other._buffer))) {}
 
 String::~String()
 {
@@ -57,8 +53,10 @@ const char& String::operator[](int i) const
 {
     // strnlen looks no further than i + 1 characters, so checking an index
     // near the front of a long text stays cheap.
-    if (i < 0 || ::strnlen(_buffer, static_cast<std::size_t>(i) + 1) <= static_cast<std::size_t>(i)) {
-        std::printf("attempt to access outside array bounds, after char %d in string %s\n", i, _buffer);
+    if (i < 0 ||
+        ::strnlen(_buffer, static_cast<std::size_t>(i) + 1) <= static_cast<std::size_t>(i)) {
+        std::printf("attempt to access outside array bounds, after char %d in string %s\n", i,
+                    _buffer);
         std::fflush(stdout);
         std::exit(1);
     }

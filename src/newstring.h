@@ -7,7 +7,7 @@
 class String {
 public:
     String();
-    String(const char* text);           // text must not be null
+    String(const char* text);  // text must not be null
     String(const String& other);
     ~String();
 

@@ -22,12 +22,23 @@ int truncateToInt(double value)
 void deleteNamedObject(NamedObject& named)
 {
     switch (named.kind) {
-    case NamedObject::FLAG: delete static_cast<Flag*>(named.obj); break;
-    case NamedObject::PLAYER: delete static_cast<Player*>(named.obj); break;
-    case NamedObject::LINE: delete static_cast<Line*>(named.obj); break;
-    case NamedObject::GOAL: delete static_cast<Goal*>(named.obj); break;
-    case NamedObject::BALL: delete static_cast<Ball*>(named.obj); break;
-    default: break;
+        case NamedObject::FLAG:
+            delete static_cast<Flag*>(named.obj);
+            break;
+        case NamedObject::PLAYER:
+            delete static_cast<Player*>(named.obj);
+            break;
+        case NamedObject::LINE:
+            delete static_cast<Line*>(named.obj);
+            break;
+        case NamedObject::GOAL:
+            delete static_cast<Goal*>(named.obj);
+            break;
+        case NamedObject::BALL:
+            delete static_cast<Ball*>(named.obj);
+            break;
+        default:
+            break;
     }
     named.obj = nullptr;
     named.kind = NamedObject::NONE;
@@ -182,36 +193,36 @@ int Parser::ParseObjectInfo(Tokenizer& tok, int time)
     const float neck = neckAngle();
     auto direction = [neck](float d) { return static_cast<float>(normaliseAngle(d + neck)); };
     switch (n) {
-    case 1:
-        obj.dir = direction(v[0]);
-        break;
-    case 2:
-    case 3:
-        obj.dist = v[0];
-        obj.dir = direction(v[1]);
-        if (n == 3)
-            obj.pointDir = direction(v[2]);
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        obj.dist = v[0];
-        obj.dir = direction(v[1]);
-        obj.distChg = v[2];
-        obj.dirChg = v[3];
-        if (n >= 6) {
-            obj.bodyDir = direction(v[4]);
-            obj.headDir = direction(v[5]);
-        }
-        if (n == 5)
-            obj.pointDir = direction(v[4]);
-        else if (n == 7)
-            obj.pointDir = direction(v[6]);
-        break;
-    default:
-        deleteNamedObject(named);
-        return 0;
+        case 1:
+            obj.dir = direction(v[0]);
+            break;
+        case 2:
+        case 3:
+            obj.dist = v[0];
+            obj.dir = direction(v[1]);
+            if (n == 3)
+                obj.pointDir = direction(v[2]);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            obj.dist = v[0];
+            obj.dir = direction(v[1]);
+            obj.distChg = v[2];
+            obj.dirChg = v[3];
+            if (n >= 6) {
+                obj.bodyDir = direction(v[4]);
+                obj.headDir = direction(v[5]);
+            }
+            if (n == 5)
+                obj.pointDir = direction(v[4]);
+            else if (n == 7)
+                obj.pointDir = direction(v[6]);
+            break;
+        default:
+            deleteNamedObject(named);
+            return 0;
     }
     return _handOver(tok, named, tackling, time);
 }
@@ -232,26 +243,26 @@ int Parser::ParseCoachObjectInfo(Tokenizer& tok, int time)
 
     EnvObj& obj = *named.obj;
     switch (n) {
-    case 2:
-    case 4:
-    case 6:
-    case 7:
-        obj.dist = v[0];  // x
-        obj.dir = v[1];   // y
-        if (n >= 4) {
-            obj.distChg = v[2];  // velocity x
-            obj.dirChg = v[3];   // velocity y
-        }
-        if (n >= 6) {
-            obj.bodyDir = v[4];
-            obj.headDir = v[5];
-        }
-        if (n == 7)
-            obj.pointDir = v[6];
-        break;
-    default:
-        deleteNamedObject(named);
-        return 0;
+        case 2:
+        case 4:
+        case 6:
+        case 7:
+            obj.dist = v[0];  // x
+            obj.dir = v[1];   // y
+            if (n >= 4) {
+                obj.distChg = v[2];  // velocity x
+                obj.dirChg = v[3];   // velocity y
+            }
+            if (n >= 6) {
+                obj.bodyDir = v[4];
+                obj.headDir = v[5];
+            }
+            if (n == 7)
+                obj.pointDir = v[6];
+            break;
+        default:
+            deleteNamedObject(named);
+            return 0;
     }
     return _handOver(tok, named, tackling, time);
 }
@@ -299,49 +310,49 @@ int Parser::_parseName(Tokenizer& tok, NamedObject& named, bool coach)
 
     int ok = 1;
     switch (keyword) {
-    case Tokenizer::BALL:
-    case Tokenizer::CLOSE_BALL: {
-        Ball* ball = new Ball;
-        named.obj = ball;
-        named.kind = NamedObject::BALL;
-        if (keyword == Tokenizer::BALL)
-            ok = ParseBallName(tok, *ball);
-        break;
-    }
-    case Tokenizer::PLAYER:
-    case Tokenizer::CLOSE_PLAYER: {
-        Player* player = new Player;
-        named.obj = player;
-        named.kind = NamedObject::PLAYER;
-        if (keyword == Tokenizer::PLAYER)
-            ok = coach ? ParseCoachPlayerName(tok, *player) : ParsePlayerName(tok, *player);
-        break;
-    }
-    case Tokenizer::GOAL:
-    case Tokenizer::CLOSE_GOAL: {
-        Goal* goal = new Goal;
-        named.obj = goal;
-        named.kind = NamedObject::GOAL;
-        if (keyword == Tokenizer::GOAL)
-            ok = ParseGoalName(tok, *goal);
-        break;
-    }
-    case Tokenizer::FLAG:
-    case Tokenizer::CLOSE_FLAG: {
-        Flag* flag = new Flag;
-        named.obj = flag;
-        named.kind = NamedObject::FLAG;
-        if (keyword == Tokenizer::FLAG)
-            ok = ParseFlagName(tok, *flag);
-        break;
-    }
-    default: {  // Tokenizer::LINE
-        Line* line = new Line;
-        named.obj = line;
-        named.kind = NamedObject::LINE;
-        ok = ParseLineName(tok, *line);
-        break;
-    }
+        case Tokenizer::BALL:
+        case Tokenizer::CLOSE_BALL: {
+            Ball* ball = new Ball;
+            named.obj = ball;
+            named.kind = NamedObject::BALL;
+            if (keyword == Tokenizer::BALL)
+                ok = ParseBallName(tok, *ball);
+            break;
+        }
+        case Tokenizer::PLAYER:
+        case Tokenizer::CLOSE_PLAYER: {
+            Player* player = new Player;
+            named.obj = player;
+            named.kind = NamedObject::PLAYER;
+            if (keyword == Tokenizer::PLAYER)
+                ok = coach ? ParseCoachPlayerName(tok, *player) : ParsePlayerName(tok, *player);
+            break;
+        }
+        case Tokenizer::GOAL:
+        case Tokenizer::CLOSE_GOAL: {
+            Goal* goal = new Goal;
+            named.obj = goal;
+            named.kind = NamedObject::GOAL;
+            if (keyword == Tokenizer::GOAL)
+                ok = ParseGoalName(tok, *goal);
+            break;
+        }
+        case Tokenizer::FLAG:
+        case Tokenizer::CLOSE_FLAG: {
+            Flag* flag = new Flag;
+            named.obj = flag;
+            named.kind = NamedObject::FLAG;
+            if (keyword == Tokenizer::FLAG)
+                ok = ParseFlagName(tok, *flag);
+            break;
+        }
+        default: {  // Tokenizer::LINE
+            Line* line = new Line;
+            named.obj = line;
+            named.kind = NamedObject::LINE;
+            ok = ParseLineName(tok, *line);
+            break;
+        }
     }
 
     if (!ok || tok.Type() != Tokenizer::RPAREN) {
@@ -413,51 +424,56 @@ int Parser::ParseFlagName(Tokenizer& tok, Flag& flag)
     if (tok.Type() != Tokenizer::CHAR)
         return 0;
     switch (char c = letterAt(tok)) {
-    case 'b': case 'c': case 'l': case 'r': case 't':
-        flag.letter1 = c;
-        break;
-    case 'g': case 'p':
-        flag.kind = c;
-        break;
-    default:
-        return 0;
+        case 'b':
+        case 'c':
+        case 'l':
+        case 'r':
+        case 't':
+            flag.letter1 = c;
+            break;
+        case 'g':
+        case 'p':
+            flag.kind = c;
+            break;
+        default:
+            return 0;
     }
     stepOver(tok);
 
     switch (tok.Type()) {
-    case Tokenizer::CHAR:
-        if (flag.kind == ' ')
-            flag.letter2 = letterAt(tok);
-        else
-            flag.letter1 = letterAt(tok);
-        stepOver(tok);
-        break;
-    case Tokenizer::NUMBER:
-        if ((truncateToInt(tok.GetFloat()) & 0xff) != 0)
+        case Tokenizer::CHAR:
+            if (flag.kind == ' ')
+                flag.letter2 = letterAt(tok);
+            else
+                flag.letter1 = letterAt(tok);
+            stepOver(tok);
+            break;
+        case Tokenizer::NUMBER:
+            if ((truncateToInt(tok.GetFloat()) & 0xff) != 0)
+                return 0;
+            flag.letter2 = '0';
+            flag.number = 0;
+            tok.Next();
+            break;
+        case Tokenizer::RPAREN:
+            return 1;
+        default:
             return 0;
-        flag.letter2 = '0';
-        flag.number = 0;
-        tok.Next();
-        break;
-    case Tokenizer::RPAREN:
-        return 1;
-    default:
-        return 0;
     }
 
     switch (tok.Type()) {
-    case Tokenizer::NUMBER:
-        flag.number = lowSignedByte(truncateToInt(tok.GetFloat()));
-        tok.Next();
-        break;
-    case Tokenizer::CHAR:
-        flag.letter2 = letterAt(tok);
-        stepOver(tok);
-        break;
-    case Tokenizer::RPAREN:
-        return 1;
-    default:
-        return 0;
+        case Tokenizer::NUMBER:
+            flag.number = lowSignedByte(truncateToInt(tok.GetFloat()));
+            tok.Next();
+            break;
+        case Tokenizer::CHAR:
+            flag.letter2 = letterAt(tok);
+            stepOver(tok);
+            break;
+        case Tokenizer::RPAREN:
+            return 1;
+        default:
+            return 0;
     }
 
     return tok.Type() == Tokenizer::RPAREN ? 1 : 0;
@@ -476,72 +492,72 @@ int Parser::ParseAudio(Tokenizer& tok)
     float dir = 0.0f;
     long unum = 0;
     switch (tok.Type()) {
-    case Tokenizer::WORD:
-        if (tok.AtWord("referee"))
-            sender = SENDER_REFEREE;
-        else if (tok.AtWord("self"))
-            sender = SENDER_SELF;
-        else if (tok.AtWord("opp") || tok.AtWord("our"))
-            sender = SENDER_IGNORED;
-        else if (tok.AtWord("online_coach_left"))
-            sender = SENDER_COACH_LEFT;
-        else if (tok.AtWord("online_coach_right"))
-            sender = SENDER_COACH_RIGHT;
-        else
-            return ParseFail(tok, "Expecting: referee, self, coach");
-        tok.SkipString();
-        tok.Next();
-        break;
-
-    case Tokenizer::NUMBER:
-        dir = tok.GetFloat();
-        tok.Next();
-        if (tok.Type() != Tokenizer::WORD)
-            return ParseFail(tok, "Expecting: opp or our");
-        if (tok.AtWord("our")) {
+        case Tokenizer::WORD:
+            if (tok.AtWord("referee"))
+                sender = SENDER_REFEREE;
+            else if (tok.AtWord("self"))
+                sender = SENDER_SELF;
+            else if (tok.AtWord("opp") || tok.AtWord("our"))
+                sender = SENDER_IGNORED;
+            else if (tok.AtWord("online_coach_left"))
+                sender = SENDER_COACH_LEFT;
+            else if (tok.AtWord("online_coach_right"))
+                sender = SENDER_COACH_RIGHT;
+            else
+                return ParseFail(tok, "Expecting: referee, self, coach");
             tok.SkipString();
+            tok.Next();
+            break;
+
+        case Tokenizer::NUMBER:
+            dir = tok.GetFloat();
+            tok.Next();
+            if (tok.Type() != Tokenizer::WORD)
+                return ParseFail(tok, "Expecting: opp or our");
+            if (tok.AtWord("our")) {
+                tok.SkipString();
+                tok.Next();
+                if (tok.Type() != Tokenizer::NUMBER)
+                    return ParseFail(tok, "Expecting: unum of my team-mate");
+                unum = truncateToInt(tok.GetFloat());
+                tok.Next();
+                sender = SENDER_TEAMMATE;
+            } else {
+                tok.SkipString();
+                tok.Next();
+                sender = SENDER_IGNORED;
+            }
+            break;
+
+        case Tokenizer::LPAREN: {
+            stepOver(tok);
+            if (tok.Type() != Tokenizer::CHAR || letterAt(tok) != 'p')
+                return ParseFail(tok, "Expecting: player");
+            stepOver(tok);
+            if (tok.Type() != Tokenizer::WORD)
+                return ParseFail(tok, "Expecting: player teamname");
+            String team = withoutEnds(tok.GetString());
+            if (team != teamName())
+                return 1;
             tok.Next();
             if (tok.Type() != Tokenizer::NUMBER)
-                return ParseFail(tok, "Expecting: unum of my team-mate");
+                return ParseFail(tok, "Expecting NUMBER");
             unum = truncateToInt(tok.GetFloat());
             tok.Next();
-            sender = SENDER_TEAMMATE;
-        } else {
-            tok.SkipString();
-            tok.Next();
-            sender = SENDER_IGNORED;
+            if (tok.Type() == Tokenizer::WORD && tok.AtWord("goalie")) {
+                tok.SkipString();
+                tok.Next();
+            }
+            if (tok.Type() != Tokenizer::RPAREN)
+                return ParseFail(tok, "Expecting RPAREN or goalie");
+            stepOver(tok);
+            sender = SENDER_OWN_PLAYER;
+            dir = static_cast<float>(unum);
+            break;
         }
-        break;
 
-    case Tokenizer::LPAREN: {
-        stepOver(tok);
-        if (tok.Type() != Tokenizer::CHAR || letterAt(tok) != 'p')
-            return ParseFail(tok, "Expecting: player");
-        stepOver(tok);
-        if (tok.Type() != Tokenizer::WORD)
-            return ParseFail(tok, "Expecting: player teamname");
-        String team = withoutEnds(tok.GetString());
-        if (team != teamName())
-            return 1;
-        tok.Next();
-        if (tok.Type() != Tokenizer::NUMBER)
-            return ParseFail(tok, "Expecting NUMBER");
-        unum = truncateToInt(tok.GetFloat());
-        tok.Next();
-        if (tok.Type() == Tokenizer::WORD && tok.AtWord("goalie")) {
-            tok.SkipString();
-            tok.Next();
-        }
-        if (tok.Type() != Tokenizer::RPAREN)
-            return ParseFail(tok, "Expecting RPAREN or goalie");
-        stepOver(tok);
-        sender = SENDER_OWN_PLAYER;
-        dir = static_cast<float>(unum);
-        break;
-    }
-
-    default:
-        return ParseFail(tok, "Expecting: string or number");
+        default:
+            return ParseFail(tok, "Expecting: string or number");
     }
 
     String msg = tok.GetMessage();
@@ -572,25 +588,40 @@ public:
     // '(' and the group's name, which is not compared.
     void open()
     {
-        if (failed()) return;
-        if (_tok.Type() != Tokenizer::LPAREN) { _failure = "Expecting LPAREN"; return; }
+        if (failed())
+            return;
+        if (_tok.Type() != Tokenizer::LPAREN) {
+            _failure = "Expecting LPAREN";
+            return;
+        }
         stepOver(_tok);
-        if (_tok.Type() != Tokenizer::WORD) { _failure = "Expecting WORD"; return; }
+        if (_tok.Type() != Tokenizer::WORD) {
+            _failure = "Expecting WORD";
+            return;
+        }
         _tok.SkipString();
         _tok.Next();
     }
 
     void close()
     {
-        if (failed()) return;
-        if (_tok.Type() != Tokenizer::RPAREN) { _failure = "Expecting RPAREN"; return; }
+        if (failed())
+            return;
+        if (_tok.Type() != Tokenizer::RPAREN) {
+            _failure = "Expecting RPAREN";
+            return;
+        }
         stepOver(_tok);
     }
 
     void number(float& value)
     {
-        if (failed()) return;
-        if (_tok.Type() != Tokenizer::NUMBER) { _failure = "Expecting NUMBER"; return; }
+        if (failed())
+            return;
+        if (_tok.Type() != Tokenizer::NUMBER) {
+            _failure = "Expecting NUMBER";
+            return;
+        }
         value = _tok.GetFloat();
         _tok.Next();
     }
@@ -606,8 +637,10 @@ public:
     // The closing bracket of the message; nothing follows it.
     void end()
     {
-        if (failed()) return;
-        if (_tok.Type() != Tokenizer::RPAREN) _failure = "Expecting RPAREN";
+        if (failed())
+            return;
+        if (_tok.Type() != Tokenizer::RPAREN)
+            _failure = "Expecting RPAREN";
     }
 
     // A group of one number.
@@ -622,7 +655,8 @@ public:
     // A word that must be one of words; value becomes its index.
     void choice(int& value, const char* const* words, int count, const char* failure)
     {
-        if (failed()) return;
+        if (failed())
+            return;
         if (_tok.Type() == Tokenizer::WORD) {
             for (int i = 0; i < count; ++i) {
                 if (_tok.AtWord(words[i])) {
@@ -639,7 +673,8 @@ public:
     // The focus target: a word (nobody) or a side letter and a number.
     void focusTarget(char& side, int& unum)
     {
-        if (failed()) return;
+        if (failed())
+            return;
         if (_tok.Type() == Tokenizer::WORD) {
             side = 'n';
             unum = -1;
@@ -752,8 +787,8 @@ int Parser::ParsePlayerType(Tokenizer& tok)
             return ParseFail(tok, "Expecting RPAREN");
         stepOver(tok);
     }
-    ProcessPlayerType(truncateToInt(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                      v[9], v[10], v[11]);
+    ProcessPlayerType(truncateToInt(v[0]), v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9],
+                      v[10], v[11]);
     return 1;
 }
 

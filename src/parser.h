@@ -28,10 +28,10 @@ enum SenderKind {
     SENDER_REFEREE = 0,
     SENDER_SELF = 1,
     SENDER_TEAMMATE = 2,
-    SENDER_OWN_PLAYER = 4,   // a player of the coach's side, heard by the coach
+    SENDER_OWN_PLAYER = 4,  // a player of the coach's side, heard by the coach
     SENDER_COACH_LEFT = 5,
     SENDER_COACH_RIGHT = 6,
-    SENDER_IGNORED = 7       // an opponent, or nobody the agent listens to
+    SENDER_IGNORED = 7  // an opponent, or nobody the agent listens to
 };
 
 // Integer value of a number read from a message, truncated towards zero.
@@ -55,12 +55,10 @@ public:
     virtual void ProcessNamedObject(NamedObject& obj) = 0;
     virtual void ProcessAudio(String msg, int time, int sender, float dir, long unum) = 0;
     virtual void ProcessBody(BodyInfo* body) = 0;
-    virtual void ProcessPlayerType(int id, float speedMax, float staminaIncMax,
-                                   float playerDecay, float inertiaMoment,
-                                   float dashPowerRate, float playerSize,
-                                   float kickableMargin, float kickRand,
-                                   float extraStamina, float effortMax,
-                                   float effortMin) = 0;
+    virtual void ProcessPlayerType(int id, float speedMax, float staminaIncMax, float playerDecay,
+                                   float inertiaMoment, float dashPowerRate, float playerSize,
+                                   float kickableMargin, float kickRand, float extraStamina,
+                                   float effortMax, float effortMin) = 0;
     virtual void ProcessChangePlayerType(int unum, int type) = 0;
     virtual void PurgeObjectCache() = 0;
     // Degrees to add to every seen direction; 0 here.

@@ -3,13 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-Sensor::~Sensor()
-{
-}
+Sensor::~Sensor() {}
 
-CycleCondition::CycleCondition() : Conditional(), _signalled(0), _waiters(0)
-{
-}
+CycleCondition::CycleCondition() : Conditional(), _signalled(0), _waiters(0) {}
 
 void CycleCondition::signalBody()
 {
@@ -49,13 +45,13 @@ unsigned long CycleCondition::signalCount()
 
 SensorThread::SensorThread(Sensor* sensor, Socket* socket, CycleCondition* newCycle)
     : ThreadClass("SensorThread", 50000, 50000, static_cast<int*>(nullptr)),
-      _socket(socket), _sensor(sensor), _newCycle(newCycle)
+      _socket(socket),
+      _sensor(sensor),
+      _newCycle(newCycle)
 {
 }
 
-SensorThread::~SensorThread()
-{
-}
+SensorThread::~SensorThread() {}
 
 bool SensorThread::stoppingCondition()
 {

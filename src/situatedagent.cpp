@@ -119,9 +119,7 @@ SituatedAgent::SituatedAgent(AgentParameters* params)
         row.id = -1;
 }
 
-SituatedAgent::~SituatedAgent()
-{
-}
+SituatedAgent::~SituatedAgent() {}
 
 bool SituatedAgent::startLoops()
 {
@@ -151,50 +149,30 @@ void SituatedAgent::DispatchCmd()
         sock.sendMessage(cmd);
 }
 
-void SituatedAgent::checkEnemyId()
-{
-}
+void SituatedAgent::checkEnemyId() {}
 
-void SituatedAgent::newData()
-{
-}
+void SituatedAgent::newData() {}
 
 int SituatedAgent::parse(const String& msg)
 {
     return Parse(msg);
 }
 
-void SituatedAgent::idle()
-{
-}
+void SituatedAgent::idle() {}
 
-void SituatedAgent::seeFlag(Flag&)
-{
-}
+void SituatedAgent::seeFlag(Flag&) {}
 
-void SituatedAgent::seeGoal(Goal&)
-{
-}
+void SituatedAgent::seeGoal(Goal&) {}
 
-void SituatedAgent::seeLine(Line&)
-{
-}
+void SituatedAgent::seeLine(Line&) {}
 
-void SituatedAgent::seeBall(Ball&)
-{
-}
+void SituatedAgent::seeBall(Ball&) {}
 
-void SituatedAgent::seePlayer(Player&)
-{
-}
+void SituatedAgent::seePlayer(Player&) {}
 
-void SituatedAgent::hearMessage(const String&)
-{
-}
+void SituatedAgent::hearMessage(const String&) {}
 
-void SituatedAgent::hearReferee(const String&)
-{
-}
+void SituatedAgent::hearReferee(const String&) {}
 
 int SituatedAgent::Parse(String msg)
 {
@@ -207,9 +185,23 @@ int SituatedAgent::Parse(String msg)
     if (tok.Type() != Tokenizer::WORD)
         return 0;
 
-    enum Kind { SEE, SEE_GLOBAL, HEAR, SENSE_BODY, IGNORED, PLAYER_TYPE, OK,
-                CHANGE_PLAYER_TYPE, WARNING, ERROR, UNKNOWN };
-    static const struct { const char* word; Kind kind; } table[] = {
+    enum Kind {
+        SEE,
+        SEE_GLOBAL,
+        HEAR,
+        SENSE_BODY,
+        IGNORED,
+        PLAYER_TYPE,
+        OK,
+        CHANGE_PLAYER_TYPE,
+        WARNING,
+        ERROR,
+        UNKNOWN
+    };
+    static const struct {
+        const char* word;
+        Kind kind;
+    } table[] = {
         {"see", SEE},
         {"see_global", SEE_GLOBAL},
         {"hear", HEAR},
@@ -235,46 +227,46 @@ int SituatedAgent::Parse(String msg)
 
     int result = 0;
     switch (kind) {
-    case SEE:
-        idleFlag = true;
-        result = ParseVisual(tok);
-        if (enemyId == -1)
-            checkEnemyId();
-        if (idleFlag)
-            idle();
-        reason();
-        break;
-    case SEE_GLOBAL:
-        result = ParseCoachVisual(tok);
-        reason();
-        break;
-    case HEAR:
-        result = ParseAudio(tok);
-        break;
-    case SENSE_BODY:
-        result = ParseBody(tok);
-        break;
-    case IGNORED:
-        result = 1;
-        break;
-    case PLAYER_TYPE:
-        result = ParsePlayerType(tok);
-        break;
-    case OK:
-        result = ParseOk(tok);
-        break;
-    case CHANGE_PLAYER_TYPE:
-        result = ParseChangePlayerType(tok);
-        break;
-    case WARNING:
-        result = ParseWarning(tok);
-        break;
-    case ERROR:
-        result = ParseError(tok);
-        break;
-    case UNKNOWN:
-        result = ParseFail(tok, "Received: unknown message type.");
-        break;
+        case SEE:
+            idleFlag = true;
+            result = ParseVisual(tok);
+            if (enemyId == -1)
+                checkEnemyId();
+            if (idleFlag)
+                idle();
+            reason();
+            break;
+        case SEE_GLOBAL:
+            result = ParseCoachVisual(tok);
+            reason();
+            break;
+        case HEAR:
+            result = ParseAudio(tok);
+            break;
+        case SENSE_BODY:
+            result = ParseBody(tok);
+            break;
+        case IGNORED:
+            result = 1;
+            break;
+        case PLAYER_TYPE:
+            result = ParsePlayerType(tok);
+            break;
+        case OK:
+            result = ParseOk(tok);
+            break;
+        case CHANGE_PLAYER_TYPE:
+            result = ParseChangePlayerType(tok);
+            break;
+        case WARNING:
+            result = ParseWarning(tok);
+            break;
+        case ERROR:
+            result = ParseError(tok);
+            break;
+        case UNKNOWN:
+            result = ParseFail(tok, "Received: unknown message type.");
+            break;
     }
     return result;
 }
@@ -283,73 +275,65 @@ void SituatedAgent::ProcessNamedObject(NamedObject& named)
 {
     const bool react = !params->coach;
     switch (named.kind) {
-    case NamedObject::FLAG: {
-        Flag* flag = static_cast<Flag*>(named.obj);
-        if (react)
-            seeFlag(*flag);
-        processEnvObj(flag);
-        break;
-    }
-    case NamedObject::PLAYER: {
-        Player* player = static_cast<Player*>(named.obj);
-        if (react)
-            seePlayer(*player);
-        processEnvObj(player);
-        break;
-    }
-    case NamedObject::LINE: {
-        Line* line = static_cast<Line*>(named.obj);
-        if (react)
-            seeLine(*line);
-        processEnvObj(line);
-        break;
-    }
-    case NamedObject::GOAL: {
-        Goal* goal = static_cast<Goal*>(named.obj);
-        if (react)
-            seeGoal(*goal);
-        processEnvObj(goal);
-        break;
-    }
-    case NamedObject::BALL: {
-        Ball* ball = static_cast<Ball*>(named.obj);
-        if (react)
-            seeBall(*ball);
-        processEnvObj(ball);
-        break;
-    }
-    default:
-        deleteNamedObject(named);
-        return;
+        case NamedObject::FLAG: {
+            Flag* flag = static_cast<Flag*>(named.obj);
+            if (react)
+                seeFlag(*flag);
+            processEnvObj(flag);
+            break;
+        }
+        case NamedObject::PLAYER: {
+            Player* player = static_cast<Player*>(named.obj);
+            if (react)
+                seePlayer(*player);
+            processEnvObj(player);
+            break;
+        }
+        case NamedObject::LINE: {
+            Line* line = static_cast<Line*>(named.obj);
+            if (react)
+                seeLine(*line);
+            processEnvObj(line);
+            break;
+        }
+        case NamedObject::GOAL: {
+            Goal* goal = static_cast<Goal*>(named.obj);
+            if (react)
+                seeGoal(*goal);
+            processEnvObj(goal);
+            break;
+        }
+        case NamedObject::BALL: {
+            Ball* ball = static_cast<Ball*>(named.obj);
+            if (react)
+                seeBall(*ball);
+            processEnvObj(ball);
+            break;
+        }
+        default:
+            deleteNamedObject(named);
+            return;
     }
     named.obj = nullptr;
 }
 
-void SituatedAgent::SetTimeStamp(int)
-{
-}
+void SituatedAgent::SetTimeStamp(int) {}
 
-void SituatedAgent::ProcessAudio(String, int, int, float, long)
-{
-}
+void SituatedAgent::ProcessAudio(String, int, int, float, long) {}
 
 void SituatedAgent::ProcessBody(BodyInfo* body)
 {
     delete body;
 }
 
-void SituatedAgent::PurgeObjectCache()
-{
-}
+void SituatedAgent::PurgeObjectCache() {}
 
 String SituatedAgent::teamName()
 {
     return params->teamName;
 }
 
-void SituatedAgent::OnSentCmd(String)
-{
-}
+void SituatedAgent::OnSentCmd(String) {}
 
 int SituatedAgent::reason()
 {
@@ -381,25 +365,19 @@ void SituatedAgent::processEnvObj(Goal* goal)
     delete goal;
 }
 
-void SituatedAgent::purgeEnvObjects()
-{
-}
+void SituatedAgent::purgeEnvObjects() {}
 
 int SituatedAgent::startEnvUpdate()
 {
     return 1;
 }
 
-void SituatedAgent::finishEnvUpdate()
-{
-}
+void SituatedAgent::finishEnvUpdate() {}
 
 void SituatedAgent::ProcessPlayerType(int id, float speedMax, float staminaIncMax,
-                                      float playerDecay, float inertiaMoment,
-                                      float dashPowerRate, float playerSize,
-                                      float kickableMargin, float kickRand,
-                                      float extraStamina, float effortMax,
-                                      float effortMin)
+                                      float playerDecay, float inertiaMoment, float dashPowerRate,
+                                      float playerSize, float kickableMargin, float kickRand,
+                                      float extraStamina, float effortMax, float effortMin)
 {
     // A server with more types than the table has rows.
     if (id < 0 || id >= PLAYER_TYPES)
@@ -407,19 +385,18 @@ void SituatedAgent::ProcessPlayerType(int id, float speedMax, float staminaIncMa
     // A type that would make the agent's motion model divide by zero, run
     // away or compute with no numbers is not kept; the coach still chooses
     // once the last type it looks at has come.
-    if (usableType(speedMax, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate,
-                   playerSize, kickableMargin, kickRand, extraStamina, effortMax, effortMin))
-        _storePlayerType(id, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate,
-                         playerSize, kickableMargin, kickRand, extraStamina, effortMax,
-                         effortMin);
+    if (usableType(speedMax, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate, playerSize,
+                   kickableMargin, kickRand, extraStamina, effortMax, effortMin))
+        _storePlayerType(id, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate, playerSize,
+                         kickableMargin, kickRand, extraStamina, effortMax, effortMin);
     if (params->coach && id == CHOICE_TYPES - 1)
         _chooseTypes();
 }
 
 void SituatedAgent::_storePlayerType(int id, float staminaIncMax, float playerDecay,
-                                     float inertiaMoment, float dashPowerRate,
-                                     float playerSize, float kickableMargin, float kickRand,
-                                     float extraStamina, float effortMax, float effortMin)
+                                     float inertiaMoment, float dashPowerRate, float playerSize,
+                                     float kickableMargin, float kickRand, float extraStamina,
+                                     float effortMax, float effortMin)
 {
     PlayerType& row = playerTypes[id];
     row.id = id;
@@ -438,17 +415,12 @@ void SituatedAgent::_storePlayerType(int id, float staminaIncMax, float playerDe
     if (!params->coach)
         return;
 
-    std::cout << id << " : player speed max = " << row.speedMax
-              << ", stam inc = " << staminaIncMax
+    std::cout << id << " : player speed max = " << row.speedMax << ", stam inc = " << staminaIncMax
               << ",  pl decay = " << playerDecay
-              << ", max decay = " << 1 - 100 * dashPowerRate / 1.2
-              << ", moment = " << inertiaMoment
-              << ", dp rate = " << dashPowerRate
-              << ", size = " << playerSize
-              << ", kick margin = " << kickableMargin
-              << ", rand = " << kickRand
-              << ", extra stam = " << extraStamina
-              << ", eff max = " << effortMax
+              << ", max decay = " << 1 - 100 * dashPowerRate / 1.2 << ", moment = " << inertiaMoment
+              << ", dp rate = " << dashPowerRate << ", size = " << playerSize
+              << ", kick margin = " << kickableMargin << ", rand = " << kickRand
+              << ", extra stam = " << extraStamina << ", eff max = " << effortMax
               << ", eff min = " << effortMin << std::endl;
 }
 
@@ -462,9 +434,9 @@ void SituatedAgent::_chooseTypes()
 
     for (int id = 1; id < CHOICE_TYPES; id++) {
         const PlayerType& t = playerTypes[id];
-        bool eligible = t.id == id && t.inertiaMoment < 9.0
-                        && (t.staminaIncMax > 36.5
-                            || (t.staminaIncMax > 35.0 && t.kickableMargin > 0.85));
+        bool eligible =
+            t.id == id && t.inertiaMoment < 9.0 &&
+            (t.staminaIncMax > 36.5 || (t.staminaIncMax > 35.0 && t.kickableMargin > 0.85));
         if (!eligible)
             continue;
         double score = t.kickableMargin + t.speedMax + 0.01 * t.staminaIncMax + t.effortMax;
@@ -482,13 +454,13 @@ void SituatedAgent::_chooseTypes()
     }
 
     static const char* const placeNames[PLACES] = {
-        " : f1, player speed max = ", " : s2, player speed max = ",
-        " : t3, player speed max = ", " : l4, player speed max = "};
+        " : f1, player speed max = ", " : s2, player speed max = ", " : t3, player speed max = ",
+        " : l4, player speed max = "};
     for (int place = 0; place < PLACES; place++) {
         const PlayerType& t = playerTypes[ids[place]];
         std::cout << ids[place] << placeNames[place] << t.speedMax
-                  << ", stam inc = " << t.staminaIncMax
-                  << ", kick marg " << t.kickableMargin << std::endl;
+                  << ", stam inc = " << t.staminaIncMax << ", kick marg " << t.kickableMargin
+                  << std::endl;
     }
 
     // Uniform numbers 1-3 get the first place's type, 4-6 the second's,

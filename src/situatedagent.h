@@ -17,7 +17,7 @@ long Sleep(long ms);
 
 // One heterogeneous player type as the server announced it.
 struct PlayerType {
-    int id;  // -1 for a row the server has not announced (or sent unusable)
+    int id;          // -1 for a row the server has not announced (or sent unusable)
     float speedMax;  // computed from dash power rate and decay, at most 1.2
     float staminaIncMax;
     float playerDecay;
@@ -86,12 +86,10 @@ public:
     void ProcessAudio(String msg, int time, int sender, float dir, long unum) override;
     // Takes the report over; this layer keeps none.
     void ProcessBody(BodyInfo* body) override;
-    void ProcessPlayerType(int id, float speedMax, float staminaIncMax,
-                           float playerDecay, float inertiaMoment,
-                           float dashPowerRate, float playerSize,
-                           float kickableMargin, float kickRand,
-                           float extraStamina, float effortMax,
-                           float effortMin) override;
+    void ProcessPlayerType(int id, float speedMax, float staminaIncMax, float playerDecay,
+                           float inertiaMoment, float dashPowerRate, float playerSize,
+                           float kickableMargin, float kickRand, float extraStamina,
+                           float effortMax, float effortMin) override;
     void ProcessChangePlayerType(int unum, int type) override;
     void PurgeObjectCache() override;
     String teamName() override;

@@ -22,8 +22,14 @@ long long monotonicMs()
 }  // namespace
 
 Socket::Socket()
-    : _sendMutex(), _fd(-1), _server(), _fixed(false), _host(), _port(0),
-      _silenceLimitMs(SILENCE_LIMIT_MS), _lastHeardMs(0)
+    : _sendMutex(),
+      _fd(-1),
+      _server(),
+      _fixed(false),
+      _host(),
+      _port(0),
+      _silenceLimitMs(SILENCE_LIMIT_MS),
+      _lastHeardMs(0)
 {
 }
 
@@ -96,8 +102,8 @@ int Socket::sendMessage(String text)
     if (length == 0)
         return -1;
     ssize_t n = length + 1;
-    ssize_t sent = sendto(_fd, text.c_str(), n, 0,
-                          reinterpret_cast<const sockaddr*>(&_server), sizeof(_server));
+    ssize_t sent = sendto(_fd, text.c_str(), n, 0, reinterpret_cast<const sockaddr*>(&_server),
+                          sizeof(_server));
     return sent == n ? 1 : -1;
 }
 
@@ -124,8 +130,7 @@ int Socket::receiveMessage(String* out)
         if (n < 0) {
             // ECONNREFUSED: the server's port has closed, which is silence
             // too; the limit decides when to give up.
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK
-                || errno == ECONNREFUSED)
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED)
                 continue;
             if (errno == ENOTSOCK) {
                 std::fputs("didn't get anything from the socket...\n", stdout);
@@ -165,8 +170,7 @@ int Socket::Poll()
         ssize_t n = recvfrom(_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT,
                              reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED
-                || errno == EINTR)
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED || errno == EINTR)
                 continue;
             return -1;
         }

@@ -16,9 +16,7 @@ timeval difference(const timeval& later, const timeval& earlier)
 
 }  // namespace
 
-Stopwatch::Stopwatch() : _start(), _elapsed(), _running(false)
-{
-}
+Stopwatch::Stopwatch() : _start(), _elapsed(), _running(false) {}
 
 void Stopwatch::Start()
 {

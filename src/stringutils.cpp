@@ -39,7 +39,8 @@ String nthToken(const String& text, int n)
             const char* end = p;
             while (*end != '\0' && !isSeparator(*end))
                 ++end;
-            return copyStringSection(text, static_cast<int>(p - begin), static_cast<int>(end - begin) - 1);
+            return copyStringSection(text, static_cast<int>(p - begin),
+                                     static_cast<int>(end - begin) - 1);
         }
         inToken = !separator;
     }

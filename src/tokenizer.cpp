@@ -33,8 +33,7 @@ const char emptyText[] = "";
 
 }  // namespace
 
-Tokenizer::Tokenizer()
-    : _start(emptyText), _current(emptyText), _type(END)
+Tokenizer::Tokenizer() : _start(emptyText), _current(emptyText), _type(END)
 {
     _scratch[0] = '\0';
 }
@@ -163,16 +162,26 @@ String Tokenizer::GetMessage()
 int Tokenizer::GetKeyword() const
 {
     switch (*_current) {
-    case 'b': return BALL;
-    case 'p': return PLAYER;
-    case 'g': return GOAL;
-    case 'f': return FLAG;
-    case 'l': return LINE;
-    case 'B': return CLOSE_BALL;
-    case 'P': return CLOSE_PLAYER;
-    case 'F': return CLOSE_FLAG;
-    case 'G': return CLOSE_GOAL;
-    default: return UNKNOWN;
+        case 'b':
+            return BALL;
+        case 'p':
+            return PLAYER;
+        case 'g':
+            return GOAL;
+        case 'f':
+            return FLAG;
+        case 'l':
+            return LINE;
+        case 'B':
+            return CLOSE_BALL;
+        case 'P':
+            return CLOSE_PLAYER;
+        case 'F':
+            return CLOSE_FLAG;
+        case 'G':
+            return CLOSE_GOAL;
+        default:
+            return UNKNOWN;
     }
 }
 

@@ -15,10 +15,10 @@
 class Tokenizer {
 public:
     // Token types, answered by Type().
-    static constexpr int END = 1;      // the terminating NUL
-    static constexpr int WORD = 2;     // anything starting none of the others
-    static constexpr int CHAR = 3;     // a letter followed by '(', ')', NUL or white space
-    static constexpr int NUMBER = 4;   // a decimal digit or '-'
+    static constexpr int END = 1;     // the terminating NUL
+    static constexpr int WORD = 2;    // anything starting none of the others
+    static constexpr int CHAR = 3;    // a letter followed by '(', ')', NUL or white space
+    static constexpr int NUMBER = 4;  // a decimal digit or '-'
     static constexpr int LPAREN = 5;
     static constexpr int RPAREN = 6;
 

@@ -89,10 +89,10 @@ void TropisticAgent::seeBall(Ball& ball)
         return;
     }
 
-    const bool catchingMode = playMode == "play_on" || playMode == "penalty_taken_l"
-                              || playMode == "penalty_taken_r";
-    if (params->formationPosition == GOALIE_POSITION && inPenaltyArea && ball.dist < 2.0
-        && catchingMode) {
+    const bool catchingMode =
+        playMode == "play_on" || playMode == "penalty_taken_l" || playMode == "penalty_taken_r";
+    if (params->formationPosition == GOALIE_POSITION && inPenaltyArea && ball.dist < 2.0 &&
+        catchingMode) {
         _flushQueue();
         sock.sendMessage(formatCommand("(catch %.3f)", ball.dir));
         prev_time = t;
@@ -112,21 +112,13 @@ void TropisticAgent::seePlayer(Player& player)
         _collisionDetection(player);
 }
 
-void TropisticAgent::seeFlag(Flag&)
-{
-}
+void TropisticAgent::seeFlag(Flag&) {}
 
-void TropisticAgent::seeGoal(Goal&)
-{
-}
+void TropisticAgent::seeGoal(Goal&) {}
 
-void TropisticAgent::seeLine(Line&)
-{
-}
+void TropisticAgent::seeLine(Line&) {}
 
-void TropisticAgent::hearMessage(const String&)
-{
-}
+void TropisticAgent::hearMessage(const String&) {}
 
 void TropisticAgent::hearReferee(const String& msg)
 {
@@ -152,17 +144,11 @@ float TropisticAgent::neckAngle()
     return currentBody != nullptr ? currentBody->headAngle : 0.0f;
 }
 
-void TropisticAgent::_markerSeeBall(Ball&)
-{
-}
+void TropisticAgent::_markerSeeBall(Ball&) {}
 
-void TropisticAgent::_markerSeePlayer(Player&)
-{
-}
+void TropisticAgent::_markerSeePlayer(Player&) {}
 
-void TropisticAgent::_chaserSeePlayer(Player&)
-{
-}
+void TropisticAgent::_chaserSeePlayer(Player&) {}
 
 void TropisticAgent::_chaserSeeBall(Ball& ball)
 {
@@ -248,8 +234,8 @@ void TropisticAgent::_collisionDetection(Player& player)
     const double q = player.dir - chaseDir;
     const float offset = static_cast<float>(std::fabs(normaliseAngle(q)) * DEG2RAD);
     const float lateral = std::fabs(std::sin(offset)) * player.dist;
-    if (player.dist < KICKABLE_AREA + PLAYER_SIZE && std::fabs(q) < 90
-        && lateral < AVOID_CLEARANCE) {
+    if (player.dist < KICKABLE_AREA + PLAYER_SIZE && std::fabs(q) < 90 &&
+        lateral < AVOID_CLEARANCE) {
         _avoidPlayer(player);
         idleFlag = false;
     }

@@ -90,13 +90,13 @@ protected:
     // Commands in the main queue, read under its mutex.
     int _queuedCount();
 
-    int reactiveMode;        // MODE_* bits
-    float avoidSide;         // +1 or -1: the side the next avoidance passes on
-    bool inPenaltyArea;      // agent and ball inside the own penalty area
-    bool avoidWait;          // no collision detection while set
-    float chaseDir;          // body-relative direction of the agent's run
-    bool viewSynchronised;   // kept by the domain layer
-    BodyInfo* currentBody;   // newest body report; not owned here
+    int reactiveMode;       // MODE_* bits
+    float avoidSide;        // +1 or -1: the side the next avoidance passes on
+    bool inPenaltyArea;     // agent and ball inside the own penalty area
+    bool avoidWait;         // no collision detection while set
+    float chaseDir;         // body-relative direction of the agent's run
+    bool viewSynchronised;  // kept by the domain layer
+    BodyInfo* currentBody;  // newest body report; not owned here
 
     // Time stamp of the last ball the layer reacted to.
     static int prev_time;

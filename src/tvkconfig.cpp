@@ -98,8 +98,7 @@ float KICKABLE_AREA = DEFAULT_KICKABLE_AREA;
 float PLAYER_SPEED_MAX = DEFAULT_PLAYER_SPEED_MAX;
 
 const double EXHAUSTIVE_ATTEMPT = (1300.0 - DEFAULT_STAMINA_INC_MAX) /
-                                  (100.0 - DEFAULT_STAMINA_INC_MAX) *
-                                  DEFAULT_PLAYER_SPEED_MAX;
+                                  (100.0 - DEFAULT_STAMINA_INC_MAX) * DEFAULT_PLAYER_SPEED_MAX;
 
 CFGEntry TarveniCFGMap[65] = {
     {1, "BALL_SPEED_ERROR", &BALL_SPEED_ERROR},
@@ -176,21 +175,26 @@ namespace {
 // characters, the terminating NUL included.
 const std::size_t FIELD_SIZE = 48;
 
-bool isKeyChar(char c) {
-  return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9');
+bool isKeyChar(char c)
+{
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isValueChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+bool isValueChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
 }
 
-std::size_t skipBlanks(const std::string &s, std::size_t i) {
-  while (i < s.size() && isBlank(s[i])) ++i;
-  return i;
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::size_t skipBlanks(const std::string& s, std::size_t i)
+{
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
 }
 
 enum ScanResult { SCAN_ENTRY, SCAN_NO_ENTRY, SCAN_TOO_LONG };
@@ -198,77 +202,87 @@ enum ScanResult { SCAN_ENTRY, SCAN_NO_ENTRY, SCAN_TOO_LONG };
 // A key line: a key of letters, digits and underscores from the first
 // character, optional blanks, a colon, optional blanks and a value of digits
 // and points; whatever follows the value does not matter.
-ScanResult scanEntry(const std::string &line, std::string &key,
-                     std::string &value) {
-  std::size_t i = 0;
-  while (i < line.size() && isKeyChar(line[i])) ++i;
-  if (i == 0) return SCAN_NO_ENTRY;
-  if (i >= FIELD_SIZE) return SCAN_TOO_LONG;
-  key.assign(line, 0, i);
+ScanResult scanEntry(const std::string& line, std::string& key, std::string& value)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isKeyChar(line[i]))
+        ++i;
+    if (i == 0)
+        return SCAN_NO_ENTRY;
+    if (i >= FIELD_SIZE)
+        return SCAN_TOO_LONG;
+    key.assign(line, 0, i);
 
-  i = skipBlanks(line, i);
-  if (i >= line.size() || line[i] != ':') return SCAN_NO_ENTRY;
-  i = skipBlanks(line, i + 1);
+    i = skipBlanks(line, i);
+    if (i >= line.size() || line[i] != ':')
+        return SCAN_NO_ENTRY;
+    i = skipBlanks(line, i + 1);
 
-  std::size_t start = i;
-  while (i < line.size() && isValueChar(line[i])) ++i;
-  if (i == start) return SCAN_NO_ENTRY;
-  if (i - start >= FIELD_SIZE) return SCAN_TOO_LONG;
-  value.assign(line, start, i - start);
-  return SCAN_ENTRY;
+    std::size_t start = i;
+    while (i < line.size() && isValueChar(line[i]))
+        ++i;
+    if (i == start)
+        return SCAN_NO_ENTRY;
+    if (i - start >= FIELD_SIZE)
+        return SCAN_TOO_LONG;
+    value.assign(line, start, i - start);
+    return SCAN_ENTRY;
 }
 
 // The digits before the first point; a number too large for an int gives the
 // largest int.
-int integerValue(const std::string &text) {
-  errno = 0;
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || v > INT_MAX) return INT_MAX;
-  return static_cast<int>(v);
+int integerValue(const std::string& text)
+{
+    errno = 0;
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(v);
 }
 
-void applyEntry(CFGEntry *map, int count, const std::string &key,
-                const std::string &value) {
-  for (int i = 0; i < count; ++i) {
-    if (key != map[i].key) continue;
-    if (map[i].type == 0)
-      *static_cast<int *>(map[i].target) = integerValue(value);
-    else if (map[i].type == 1)
-      *static_cast<double *>(map[i].target) =
-          std::strtod(value.c_str(), nullptr);
-    else
-      std::cerr << "Invalid type." << std::endl;
-  }
+void applyEntry(CFGEntry* map, int count, const std::string& key, const std::string& value)
+{
+    for (int i = 0; i < count; ++i) {
+        if (key != map[i].key)
+            continue;
+        if (map[i].type == 0)
+            *static_cast<int*>(map[i].target) = integerValue(value);
+        else if (map[i].type == 1)
+            *static_cast<double*>(map[i].target) = std::strtod(value.c_str(), nullptr);
+        else
+            std::cerr << "Invalid type." << std::endl;
+    }
 }
 
 }  // namespace
 
-bool LoadConfig(CFGEntry *map, int count, const char *path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << "Error opening parameter config file: " << path << std::endl;
-    return false;
-  }
-
-  std::string line;
-  std::string key;
-  std::string value;
-  for (int number = 1; std::getline(in, line); ++number) {
-    // The text ends at a stray NUL, as it would for any C string.
-    line.resize(std::strlen(line.c_str()));
-
-    ScanResult scan = scanEntry(line, key, value);
-    if (scan == SCAN_ENTRY) {
-      applyEntry(map, count, key, value);
-      continue;
+bool LoadConfig(CFGEntry* map, int count, const char* path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Error opening parameter config file: " << path << std::endl;
+        return false;
     }
-    if (scan == SCAN_NO_ENTRY) {
-      std::size_t first = skipBlanks(line, 0);
-      if (first == line.size() || line[first] == '#') continue;
+
+    std::string line;
+    std::string key;
+    std::string value;
+    for (int number = 1; std::getline(in, line); ++number) {
+        // The text ends at a stray NUL, as it would for any C string.
+        line.resize(std::strlen(line.c_str()));
+
+        ScanResult scan = scanEntry(line, key, value);
+        if (scan == SCAN_ENTRY) {
+            applyEntry(map, count, key, value);
+            continue;
+        }
+        if (scan == SCAN_NO_ENTRY) {
+            std::size_t first = skipBlanks(line, 0);
+            if (first == line.size() || line[first] == '#')
+                continue;
+        }
+        std::cerr << "Invalid entry line: " << number << " file " << path << std::endl;
+        return false;
     }
-    std::cerr << "Invalid entry line: " << number << " file " << path
-              << std::endl;
-    return false;
-  }
-  return true;
+    return true;
 }

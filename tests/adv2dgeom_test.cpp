@@ -16,10 +16,16 @@ const double PI = 3.141592653589793;
 const double INF = std::numeric_limits<double>::infinity();
 const double NAN_ = std::numeric_limits<double>::quiet_NaN();
 
-eangle deg(double v) { return eangle(v, eangle::DEG); }
-eangle rad(double v) { return eangle(v, eangle::RAD); }
+eangle deg(double v)
+{
+    return eangle(v, eangle::DEG);
+}
+eangle rad(double v)
+{
+    return eangle(v, eangle::RAD);
+}
 
-std::string streamed(const eangle &a)
+std::string streamed(const eangle& a)
 {
     std::ostringstream os;
     os << a;
@@ -27,9 +33,10 @@ std::string streamed(const eangle &a)
 }
 
 // Everything a function writes to a standard I/O handle.
-template <typename F> std::string written(F write)
+template <typename F>
+std::string written(F write)
 {
-    FILE *f = std::tmpfile();
+    FILE* f = std::tmpfile();
     if (f == nullptr)
         return "<no tmpfile>";
     write(f);
@@ -66,7 +73,7 @@ TEST(EangleTest, DegreeConstructionNormalises)
         {1620, 180},
         {-1620, -180},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         eangle a(c.in);
         EXPECT_EQ(eangle::DEG, a.mode);
@@ -206,20 +213,15 @@ TEST(EangleTest, ArithmeticNormalisesAndWorksInRadiansAcrossUnits)
 TEST(EangleTest, UnknownOperandGivesUnknownResult)
 {
     const eangle results[] = {
-        eangle() + deg(30),
-        deg(30) + eangle(),
+        eangle() + deg(30), deg(30) + eangle(),
         eangle() - deg(30),  // 10000 - 30 must not pass for a known 9970
-        deg(30) - eangle(),
-        -eangle(),
-        eangle() * 0.5,
-        eangle() / 2,
-        deg(90) / 0.0,
-        deg(0) / 0.0,
+        deg(30) - eangle(), -eangle(),
+        eangle() * 0.5,     eangle() / 2,
+        deg(90) / 0.0,      deg(0) / 0.0,
         deg(170) * 100,  // beyond the known range
-        rad(1) + eangle(),
-        deg(30) + eangle(10000, eangle::RAD),
+        rad(1) + eangle(),  deg(30) + eangle(10000, eangle::RAD),
     };
-    for (const eangle &a : results) {
+    for (const eangle& a : results) {
         SCOPED_TRACE(a.value);
         EXPECT_FALSE(a.known());
         EXPECT_EQ(10000.0, a.value);
@@ -239,7 +241,7 @@ TEST(EangleTest, ComparisonsFollowTheUnitRule)
 TEST(EangleTest, InverseTrigonometry)
 {
     struct Case {
-        const char *name;
+        const char* name;
         eangle got;
         double want;  // radians, or 10000 for unknown
     };
@@ -256,7 +258,7 @@ TEST(EangleTest, InverseTrigonometry)
         {"atan2 y first", eangle::eAtan2(1, 0), PI / 2},
         {"atan2 3rd quadrant", eangle::eAtan2(-1, -1), -3 * PI / 4},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.want == 10000) {
             EXPECT_EQ(10000.0, c.got.value);
@@ -272,7 +274,7 @@ TEST(EanglePrintTest, StreamFormRoundsWithinASecond)
 {
     struct Case {
         eangle a;
-        const char *text;
+        const char* text;
     };
     const Case cases[] = {
         {deg(30), "30^"},
@@ -280,7 +282,7 @@ TEST(EanglePrintTest, StreamFormRoundsWithinASecond)
         {deg(29.99999), "30^"},
         {deg(-0.00001), "0^"},
         {deg(30.5), "30^30'"},
-        {deg(10.515625), "10^30'56\""},  // 30.9375 minutes
+        {deg(10.515625), "10^30'56\""},       // 30.9375 minutes
         {deg(10.25 + 0.2 / 3600), "10^15'"},  // within 1/60 of a minute
         {deg(-10.5), "-10^30'"},
         {deg(-10.515625), "-10^30'56\""},
@@ -289,7 +291,7 @@ TEST(EanglePrintTest, StreamFormRoundsWithinASecond)
         {eangle(), "10000^"},
         {eangle(INF), "inf^"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.text, streamed(c.a));
     }
@@ -312,7 +314,7 @@ TEST(EanglePrintTest, FileAndBufferFormsPrintExactSeconds)
 {
     struct Case {
         double v;
-        const char *text;
+        const char* text;
     };
     const Case cases[] = {
         {30, "30^"},
@@ -321,10 +323,10 @@ TEST(EanglePrintTest, FileAndBufferFormsPrintExactSeconds)
         {-10.515625, "-10^30'56.250000\""},
         {-0.5, "-0^30'"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
         eangle a = deg(c.v);
-        EXPECT_EQ(c.text, written([&](FILE *f) { a.dump(f); }));
+        EXPECT_EQ(c.text, written([&](FILE* f) { a.dump(f); }));
         char buf[64];
         EXPECT_EQ(buf, a.dump(buf, sizeof buf));
         EXPECT_STREQ(c.text, buf);
@@ -338,7 +340,7 @@ TEST(EanglePrintTest, HugeValuesPrintWithoutIntegerConversion)
     a.value = -1e300;
     char want[400];
     std::snprintf(want, sizeof want, "%.0f^", -1e300);
-    EXPECT_EQ(want, written([&](FILE *f) { a.dump(f); }));
+    EXPECT_EQ(want, written([&](FILE* f) { a.dump(f); }));
     char buf[400];
     EXPECT_STREQ(want, a.dump(buf, sizeof buf));
     EXPECT_EQ(want, streamed(a));
@@ -459,7 +461,7 @@ TEST(EvectorTest, UnknownComponentsStayUnknownThroughGetters)
     EXPECT_EQ(10000.0, u.x());
     EXPECT_EQ(10000.0, u.y());
     EXPECT_EQ(3, u.form());
-    EXPECT_EQ("Evector::( INVALID )", written([&](FILE *f) { u.dump(f); }));
+    EXPECT_EQ("Evector::( INVALID )", written([&](FILE* f) { u.dump(f); }));
     char buf[64];
     EXPECT_STREQ("Evector::( INVALID )", u.dump(buf, sizeof buf));
 
@@ -497,7 +499,7 @@ TEST(EvectorTest, EqualsNeedsBothValid)
 TEST(EvectorTest, DumpForms)
 {
     evector v(5, deg(30.5));
-    EXPECT_EQ("Evector::( 5.000000, 30^30' )", written([&](FILE *f) { v.dump(f); }));
+    EXPECT_EQ("Evector::( 5.000000, 30^30' )", written([&](FILE* f) { v.dump(f); }));
     char buf[64];
     EXPECT_EQ(buf, v.dump(buf, sizeof buf));
     EXPECT_STREQ("Evector::( 5.000000, 30^30' )", buf);
@@ -551,7 +553,7 @@ TEST(EvectorStepTest, UnknownComponentsPropagateThroughSumAndDifference)
         known + evector(),
         known + evector(3, eangle()),  // polar with an unknown direction
     };
-    for (const evector &r : results) {
+    for (const evector& r : results) {
         EXPECT_FALSE(r.valid());
         EXPECT_EQ(10000.0, r.x());
         EXPECT_EQ(10000.0, r.y());
@@ -629,7 +631,7 @@ TEST(EvectorStepTest, ScalingNeverMakesAnUnknownComponentKnown)
         evector(1, 2) / 0.0,
         evector(0, 2) / 0.0,
     };
-    for (const evector &r : results)
+    for (const evector& r : results)
         EXPECT_FALSE(r.valid());
     EXPECT_EQ(10000.0, (evector(10000, 2.0) * 0.5).x());
     EXPECT_EQ(1.0, (evector(10000, 2.0) * 0.5).y());
@@ -652,7 +654,7 @@ TEST(AngleTest, ConstructionNormalisesWrappedAndOutlyingIntervals)
         {angle(-200, -190), 160, 170},
         {angle(1500.7), 1500.7 - 1440, 1500.7 - 1440},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << "," << c.hi);
         EXPECT_NEAR(c.lo, c.a.lo, 1e-9);
         EXPECT_NEAR(c.hi, c.a.hi, 1e-9);
@@ -702,7 +704,7 @@ TEST(AngleTest, ExcludeCutsTheOverlappingEnd)
         {angle(0, 10), angle(30, 60), 0, 10},
         {angle(20, 30), angle(0, 60), 60, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         angle a = c.own;
         a.exclude(c.other);
         EXPECT_DOUBLE_EQ(c.lo, a.lo);
@@ -743,9 +745,9 @@ TEST(AngleTest, PrintsCentreAndHalfSpan)
     std::ostringstream os;
     os << a;
     EXPECT_EQ("15^30' +/- 5^30'", os.str());
-    EXPECT_EQ("15^30' +/- 5^30'", written([&](FILE *f) { a.dump(f); }));
+    EXPECT_EQ("15^30' +/- 5^30'", written([&](FILE* f) { a.dump(f); }));
     std::unique_ptr<char[]> buf(new char[9]);
     EXPECT_STREQ("15^30' +", a.dump(buf.get(), 9));
 }
 
-} // namespace
+}  // namespace

@@ -12,11 +12,8 @@ TEST(BitMaskTest, NewMaskHasWordsAndTailForItsSize)
         unsigned tail;
     };
     const Case cases[] = {
-        {128, 4, 0u},
-        {40, 2, 0xFFFFFF00u},  // bits 8 to 31 of the second word
-        {32, 1, 0u},
-        {33, 2, 0xFFFFFFFEu},
-        {1, 1, 0xFFFFFFFEu},
+        {128, 4, 0u}, {40, 2, 0xFFFFFF00u},  // bits 8 to 31 of the second word
+        {32, 1, 0u},  {33, 2, 0xFFFFFFFEu}, {1, 1, 0xFFFFFFFEu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -28,8 +28,7 @@ void PrintTo(const ParseCase& c, std::ostream* os)
     *os << ::testing::PrintToString(c.text);
 }
 
-class ActionCmdParse : public ::testing::TestWithParam<ParseCase> {
-};
+class ActionCmdParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ActionCmdParse, ReadsKindAndNumbers)
 {
@@ -85,8 +84,7 @@ void PrintTo(const ViewCase& c, std::ostream* os)
     *os << ::testing::PrintToString(c.text);
 }
 
-class ActionCmdView : public ::testing::TestWithParam<ViewCase> {
-};
+class ActionCmdView : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(ActionCmdView, ReadsWidthAndQuality)
 {
@@ -133,8 +131,7 @@ void PrintTo(const DropCase& c, std::ostream* os)
     *os << ::testing::PrintToString(c.command);
 }
 
-class DropRule : public ClockWorkAgentTest, public ::testing::WithParamInterface<DropCase> {
-};
+class DropRule : public ClockWorkAgentTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(DropRule, TurnsWrittenAsZeroAreWaits)
 {

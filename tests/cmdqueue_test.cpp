@@ -88,8 +88,7 @@ void PrintTo(const TagCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TagBookkeeping : public CommandQueueTest, public ::testing::WithParamInterface<TagCase> {
-};
+class TagBookkeeping : public CommandQueueTest, public ::testing::WithParamInterface<TagCase> {};
 
 TEST_P(TagBookkeeping, BitsFollowInsertionsAndRemovals)
 {
@@ -97,12 +96,24 @@ TEST_P(TagBookkeeping, BitsFollowInsertionsAndRemovals)
     for (const TagStep& s : GetParam().steps) {
         String out;
         switch (s.op) {
-        case TagStep::BACK: queue.insertAtBack("(dash 10.00)", s.tag); break;
-        case TagStep::FRONT: queue.insertAtFront("(turn 5.00)", s.tag); break;
-        case TagStep::BACK_UNTAGGED: queue.insertAtBack("(dash 20.00)"); break;
-        case TagStep::POP_FRONT: queue.removeFromFront(out); break;
-        case TagStep::POP_BACK: queue.removeFromBack(out); break;
-        case TagStep::REMOVE_ALL: queue.removeAll(); break;
+            case TagStep::BACK:
+                queue.insertAtBack("(dash 10.00)", s.tag);
+                break;
+            case TagStep::FRONT:
+                queue.insertAtFront("(turn 5.00)", s.tag);
+                break;
+            case TagStep::BACK_UNTAGGED:
+                queue.insertAtBack("(dash 20.00)");
+                break;
+            case TagStep::POP_FRONT:
+                queue.removeFromFront(out);
+                break;
+            case TagStep::POP_BACK:
+                queue.removeFromBack(out);
+                break;
+            case TagStep::REMOVE_ALL:
+                queue.removeAll();
+                break;
         }
         for (unsigned bit : s.setAfter)
             EXPECT_TRUE(queue.tagMask().getBit(bit)) << "bit " << bit << " after step " << step;
@@ -112,38 +123,39 @@ TEST_P(TagBookkeeping, BitsFollowInsertionsAndRemovals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandQueue, TagBookkeeping,
-    ::testing::Values(
-        // A removal clears its tag even while another command with it waits.
-        TagCase{"SameTagTwiceThenFrontRemoved",
-                {{TagStep::BACK, 20, {20}, {}},
-                 {TagStep::BACK, 20, {20}, {}},
-                 {TagStep::POP_FRONT, 0, {}, {20}}}},
-        TagCase{"RemovalFromTheBackClearsItsTagOnly",
-                {{TagStep::BACK, 3, {3}, {}},
-                 {TagStep::BACK, 25, {3, 25}, {}},
-                 {TagStep::POP_BACK, 0, {3}, {25}}}},
-        TagCase{"UntaggedCommandsTouchNoBit",
-                {{TagStep::BACK_UNTAGGED, 0, {}, {0}},
-                 {TagStep::BACK, 0, {0}, {}},
-                 {TagStep::BACK_UNTAGGED, 0, {0}, {}},
-                 {TagStep::POP_FRONT, 0, {0}, {}},
-                 {TagStep::POP_FRONT, 0, {}, {0}}}},
-        TagCase{"RemovingAnUntaggedFrontKeepsTheBits",
-                {{TagStep::BACK_UNTAGGED, 0, {}, {}},
-                 {TagStep::BACK, 41, {41}, {}},
-                 {TagStep::POP_FRONT, 0, {41}, {}}}},
-        TagCase{"RemoveAllClearsEveryBit",
-                {{TagStep::BACK, 1, {1}, {}},
-                 {TagStep::FRONT, 44, {1, 44}, {}},
-                 {TagStep::BACK, 127, {1, 44, 127}, {}},
-                 {TagStep::REMOVE_ALL, 0, {}, {1, 44, 127}}}},
-        TagCase{"FrontInsertionSetsItsBit",
-                {{TagStep::FRONT, 24, {24}, {}},
-                 {TagStep::BACK, 25, {24, 25}, {}},
-                 {TagStep::POP_FRONT, 0, {25}, {24}}}}),
-    [](const ::testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandQueue, TagBookkeeping,
+                         ::testing::Values(
+                             // A removal clears its tag even while another command with it waits.
+                             TagCase{"SameTagTwiceThenFrontRemoved",
+                                     {{TagStep::BACK, 20, {20}, {}},
+                                      {TagStep::BACK, 20, {20}, {}},
+                                      {TagStep::POP_FRONT, 0, {}, {20}}}},
+                             TagCase{"RemovalFromTheBackClearsItsTagOnly",
+                                     {{TagStep::BACK, 3, {3}, {}},
+                                      {TagStep::BACK, 25, {3, 25}, {}},
+                                      {TagStep::POP_BACK, 0, {3}, {25}}}},
+                             TagCase{"UntaggedCommandsTouchNoBit",
+                                     {{TagStep::BACK_UNTAGGED, 0, {}, {0}},
+                                      {TagStep::BACK, 0, {0}, {}},
+                                      {TagStep::BACK_UNTAGGED, 0, {0}, {}},
+                                      {TagStep::POP_FRONT, 0, {0}, {}},
+                                      {TagStep::POP_FRONT, 0, {}, {0}}}},
+                             TagCase{"RemovingAnUntaggedFrontKeepsTheBits",
+                                     {{TagStep::BACK_UNTAGGED, 0, {}, {}},
+                                      {TagStep::BACK, 41, {41}, {}},
+                                      {TagStep::POP_FRONT, 0, {41}, {}}}},
+                             TagCase{"RemoveAllClearsEveryBit",
+                                     {{TagStep::BACK, 1, {1}, {}},
+                                      {TagStep::FRONT, 44, {1, 44}, {}},
+                                      {TagStep::BACK, 127, {1, 44, 127}, {}},
+                                      {TagStep::REMOVE_ALL, 0, {}, {1, 44, 127}}}},
+                             TagCase{"FrontInsertionSetsItsBit",
+                                     {{TagStep::FRONT, 24, {24}, {}},
+                                      {TagStep::BACK, 25, {24, 25}, {}},
+                                      {TagStep::POP_FRONT, 0, {25}, {24}}}}),
+                         [](const ::testing::TestParamInfo<TagCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(CommandQueueTest, RemoveAllAndPurgeEmptyTheQueue)
 {

@@ -35,24 +35,33 @@ struct Program {
 
 const Program kPrograms[] = {{"Static", PLAYER_BIN}, {"Dynamic", PLAYER_DYN_BIN}};
 
-void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+void PrintTo(const Program& program, std::ostream* os)
+{
+    *os << program.name;
+}
 
-std::string programName(const ::testing::TestParamInfo<Program>& info) { return info.param.name; }
+std::string programName(const ::testing::TestParamInfo<Program>& info)
+{
+    return info.param.name;
+}
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool hasSanitizerReport(const std::string& err) { return err.find("Sanitizer") != std::string::npos; }
+bool hasSanitizerReport(const std::string& err)
+{
+    return err.find("Sanitizer") != std::string::npos;
+}
 
 // The text of a coach's say command; empty for any other datagram.
 std::string freeformText(const std::string& command)
 {
     const std::string head = "(say (freeform \"";
     const std::string tail = "\"))";
-    if (!startsWith(command, head) || command.size() < head.size() + tail.size()
-        || command.compare(command.size() - tail.size(), tail.size(), tail) != 0)
+    if (!startsWith(command, head) || command.size() < head.size() + tail.size() ||
+        command.compare(command.size() - tail.size(), tail.size(), tail) != 0)
         return std::string();
     return command.substr(head.size(), command.size() - head.size() - tail.size());
 }
@@ -263,8 +272,8 @@ TEST_P(CoachSayTest, SpeaksOnlyWhilePlayIsStopped)
                 continue;
             const double dist = std::hypot(b.x, b.y);
             const double dir = std::atan2(b.y, b.x) * 180 / M_PI;
-            matched = matched || (std::fabs(dist - state.ballDist) <= 0.05
-                                  && (dist < 0.05 || std::fabs(dir - state.ballDir) <= 0.5));
+            matched = matched || (std::fabs(dist - state.ballDist) <= 0.05 &&
+                                  (dist < 0.05 || std::fabs(dir - state.ballDir) <= 0.5));
         }
         EXPECT_TRUE(matched) << "field state " << k << ": ball " << state.ballDist << " m at "
                              << state.ballDir;
@@ -321,13 +330,13 @@ TEST_P(CoachSubstitutionTest, AnswersStaminaReportsOfItsPlayersAtMostThreeTimes)
         "(hear 10 referee play_on)",
         staminaReport(10, kTeam, "2"),  // during play
         "(hear 20 referee kick_in_l)",
-        staminaReport(20, "Beta", "2"),  // an opponent
+        staminaReport(20, "Beta", "2"),                     // an opponent
         "(hear 20 (p \"Tarvenik2003\" 3) \"A3.t025-ok\")",  // no stamina report
         "(hear 20 (p \"Tarvenik2003\" 4) \"-gv\")",         // too short
         "(hear 20 (p \"Tarvenik2003\" 4) \"\")",
-        staminaReport(21, kTeam, "2"),           // 1st: type 1
-        staminaReport(2599, kTeam, "11"),        // 2nd: type 0
-        staminaReport(2600, kTeam, "5"),         // in the pause before half time
+        staminaReport(21, kTeam, "2"),     // 1st: type 1
+        staminaReport(2599, kTeam, "11"),  // 2nd: type 0
+        staminaReport(2600, kTeam, "5"),   // in the pause before half time
         staminaReport(3000, kTeam, "6"),
         staminaReport(3001, kTeam, "7 goalie"),  // 3rd: type 2
         staminaReport(3002, kTeam, "10"),        // one too many

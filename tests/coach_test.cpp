@@ -30,15 +30,15 @@ public:
     void ProcessNamedObject(NamedObject& named) override
     {
         switch (named.kind) {
-        case NamedObject::BALL:
-            _pool.addBall(static_cast<Ball*>(named.obj));
-            break;
-        case NamedObject::PLAYER:
-            _pool.addPlayer(static_cast<Player*>(named.obj));
-            break;
-        default:
-            deleteNamedObject(named);
-            return;
+            case NamedObject::BALL:
+                _pool.addBall(static_cast<Ball*>(named.obj));
+                break;
+            case NamedObject::PLAYER:
+                _pool.addPlayer(static_cast<Player*>(named.obj));
+                break;
+            default:
+                deleteNamedObject(named);
+                return;
         }
         named.obj = nullptr;
     }
@@ -141,10 +141,10 @@ std::string fullTraceView(int time)
     std::string text = traceView(time);
     std::ostringstream left, right;
     for (int u = 5; u <= 11; ++u) {
-        left << "((p \"Alpha\" " << u << ") " << -40 + 3 * u << " " << 30 - 5 * u
-             << " 0.12 -0.05 " << 10 * u << " 0) ";
-        right << " ((p \"Beta\" " << u << ") " << 44 - 3 * u << " " << 5 * u - 30
-              << " -0.2 0.31 " << -12 * u << " 0)";
+        left << "((p \"Alpha\" " << u << ") " << -40 + 3 * u << " " << 30 - 5 * u << " 0.12 -0.05 "
+             << 10 * u << " 0) ";
+        right << " ((p \"Beta\" " << u << ") " << 44 - 3 * u << " " << 5 * u - 30 << " -0.2 0.31 "
+              << -12 * u << " 0)";
     }
     const size_t beta = text.find("((p \"Beta\" 1");
     text.insert(beta, left.str());
@@ -270,24 +270,44 @@ const BackLineCase kBackLines[] = {
     // 3 (-20) and 4 (-15) are more than 10 m behind it.
     {"RecordedRightCoach", [] { return traceView(0); }, 'r', "Beta", {2}},
     // 8 to 11 are too far out, and 7 is the sixth deepest.
-    {"ElevenOpponents", [] { return globalView(50, 0, 0, lineup()); }, 'l', "Alpha",
+    {"ElevenOpponents",
+     [] { return globalView(50, 0, 0, lineup()); },
+     'l',
+     "Alpha",
      {2, 3, 4, 5, 6}},
     {"ElevenOpponentsForTheRightCoach",
-     [] { return globalView(50, 0, 0, mirrored(lineup("Beta", "Alpha"))); }, 'r', "Beta",
+     [] { return globalView(50, 0, 0, mirrored(lineup("Beta", "Alpha"))); },
+     'r',
+     "Beta",
      {2, 3, 4, 5, 6}},
-    {"SevenMovedUp", [] { return globalView(50, 0, 0, lineupSevenUp()); }, 'l', "Alpha",
+    {"SevenMovedUp",
+     [] { return globalView(50, 0, 0, lineupSevenUp()); },
+     'l',
+     "Alpha",
      {3, 4, 5, 6, 7}},
     // A shirt number outside 1 to 11 still counts among the opponents but is
     // no one's: with shirt 4 unknown, 7 is still the sixth and goes.
-    {"ShirtOutsideTheTeam", [] { return globalView(50, 0, 0, withShirts(lineup(), 11 + 3, 12)); },
-     'l', "Alpha", {2, 3, 5, 6}},
+    {"ShirtOutsideTheTeam",
+     [] { return globalView(50, 0, 0, withShirts(lineup(), 11 + 3, 12)); },
+     'l',
+     "Alpha",
+     {2, 3, 5, 6}},
     // 10 m behind the deepest other is still in the line.
-    {"ExactlyTenMetresBehind", [] { return globalView(50, 0, 0, opponentsAt({50, 30, 20, 19.9})); },
-     'l', "Alpha", {2, 3}},
+    {"ExactlyTenMetresBehind",
+     [] {
+         return globalView(50, 0, 0, opponentsAt({50, 30, 20, 19.9}));
+     },
+     'l',
+     "Alpha",
+     {2, 3}},
     // Six within reach, the two least deep level: the first listed goes.
     {"LevelAtTheCut",
-     [] { return globalView(50, 0, 0, opponentsAt({50, 30, 31, 29, 32, 25, 25, 0, 0, 0, 0})); },
-     'l', "Alpha", {2, 3, 4, 5, 7}},
+     [] {
+         return globalView(50, 0, 0, opponentsAt({50, 30, 31, 29, 32, 25, 25, 0, 0, 0, 0}));
+     },
+     'l',
+     "Alpha",
+     {2, 3, 4, 5, 7}},
     {"OnlyOwnPlayers", [] { return globalView(50, 0, 0, ownOnly()); }, 'l', "Alpha", {}},
     {"NoSide", [] { return globalView(50, 0, 0, lineup()); }, '?', "Alpha", {}},
 };
@@ -325,7 +345,8 @@ TEST_P(DefenderSetTest, KeepsTheCountsAboveFourFifthsOfTheHighestAndAtMostFive)
 const DefenderCase kDefenderSets[] = {
     {"SevenCutToFiveLowestCountsFirst", {100, 95, 90, 88, 86, 85, 84}, {1, 2, 3, 4, 5}},
     {"EqualCountsLowestShirtLeavesFirst", {0, 0, 50, 50, 50, 50, 50, 50, 50}, {5, 6, 7, 8, 9}},
-    {"CountsOfAThousandAreNeverCut", {1000, 1000, 1000, 1000, 1000, 1000, 1000},
+    {"CountsOfAThousandAreNeverCut",
+     {1000, 1000, 1000, 1000, 1000, 1000, 1000},
      {1, 2, 3, 4, 5, 6, 7}},
     {"ExactlyFourFifthsIsNotEnough", {100, 80, 81}, {1, 3}},
     {"NoCounts", {}, {}},
@@ -490,7 +511,10 @@ TEST_F(CoachTest, FallsSilentForTheRestOfTheRunAfterItsLimitOfSays)
 
 // --- The field state ----------------------------------------------------------
 
-std::string repeated(char c, size_t n) { return std::string(n, c); }
+std::string repeated(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 TEST(EncodeCoachTest, WritesBitsMostSignificantFirstInEachCharacter)
 {
@@ -650,9 +674,10 @@ TEST_F(CoachTest, SaysTheRecordedFreeKickAsBefore)
     see(fullTraceView(40));
     std::vector<std::string> said = fieldStates(cycle("free_kick_l", 40));
     ASSERT_EQ(1u, said.size());
-    EXPECT_EQ("ujAF8LQDApCAQMEeXEM7UEvsyb-iVTER2C1MFEZpUx1ekpTGzGcFMPA5rkxCQVWTFJfAAAL4RQByR4VoABC2"
-              "BwAqslUKaUQQApo2uDCmnA42KaDjiUppJeOymixEQqaa",
-              said[0]);
+    EXPECT_EQ(
+        "ujAF8LQDApCAQMEeXEM7UEvsyb-iVTER2C1MFEZpUx1ekpTGzGcFMPA5rkxCQVWTFJfAAAL4RQByR4VoABC2"
+        "BwAqslUKaUQQApo2uDCmnA42KaDjiUppJeOymixEQqaa",
+        said[0]);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 bool unnamed(const Flag* f)
 {
     return f->kind == ' ' && f->letter1 == ' ' && f->letter2 == ' ' && f->number == -1;

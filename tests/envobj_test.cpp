@@ -21,8 +21,8 @@ Flag makeFlag(char kind, char letter1, char letter2, int number)
 TEST(EnvObj, NewObjectsKnowNothing)
 {
     Player p;
-    for (float v : {p.bodyDir, p.headDir, p.pointDir, p.speed, p.speedDir, p.dist, p.dir,
-                    p.distChg, p.dirChg})
+    for (float v : {p.bodyDir, p.headDir, p.pointDir, p.speed, p.speedDir, p.dist, p.dir, p.distChg,
+                    p.dirChg})
         EXPECT_EQ(v, U);
     EXPECT_FALSE(p.tackling);
     EXPECT_STREQ(p.team.c_str(), "");

@@ -29,7 +29,7 @@ TEST(VectorTest, SetXyHeadingByQuadrantAndAxis)
         {3, 4, 5, std::atan2(4.0, 3.0) * 57.29577951308232},
         {-3, -4, 5, std::atan2(-4.0, -3.0) * 57.29577951308232},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         Vector v;
         v.set_xy(c.x, c.y);
@@ -43,7 +43,7 @@ TEST(VectorTest, SetXyHeadingByQuadrantAndAxis)
 TEST(VectorTest, SetXyOnNonFiniteInputKeepsAHeadingInRange)
 {
     const double cases[][2] = {{INF, 1}, {INF, INF}, {-INF, 2}, {NAN_, 1}, {1, NAN_}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c[0] << "," << c[1]);
         Vector v;
         v.set_xy(c[0], c[1]);
@@ -137,8 +137,7 @@ TEST(GeomStreamTest, OutputForms)
 {
     std::ostringstream os;
     os << Point{1.5f, -2.0f} << "|" << Rect{{1, 2}, {3, 4}} << "|" << Vector(2, 30);
-    EXPECT_EQ("Point: (1.5, -2)|Rect: ( Point: (1, 2), Point: (3, 4))|Vector: (2, 30^)",
-              os.str());
+    EXPECT_EQ("Point: (1.5, -2)|Rect: ( Point: (1, 2), Point: (3, 4))|Vector: (2, 30^)", os.str());
 }
 
 TEST(GeomStreamTest, InputReadsPointsAndRectsInOrder)
@@ -158,4 +157,4 @@ TEST(GeomStreamTest, InputReadsPointsAndRectsInOrder)
     EXPECT_FALSE(bad >> r);
 }
 
-} // namespace
+}  // namespace

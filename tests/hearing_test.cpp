@@ -21,9 +21,9 @@ using Millis = std::chrono::milliseconds;
 
 class HearingAgent : public HystereticAgent {
 public:
-    using HystereticAgent::HystereticAgent;
     using HystereticAgent::coachMessageNumber;
     using HystereticAgent::heteroType;
+    using HystereticAgent::HystereticAgent;
     using HystereticAgent::recovery;
     using HystereticAgent::viewSynchronised;
     using HystereticAgent::wm;
@@ -33,8 +33,8 @@ public:
 
     void ProcessShortMessage(Tokenizer& tok, long number, int time) override
     {
-        shortMessages.push_back(std::string(tok.GetString().c_str()) + " from "
-                                + std::to_string(number) + " at " + std::to_string(time));
+        shortMessages.push_back(std::string(tok.GetString().c_str()) + " from " +
+                                std::to_string(number) + " at " + std::to_string(time));
     }
     void ProcessCoachMessage(String text) override { coachMessages.push_back(text.c_str()); }
 
@@ -167,14 +167,11 @@ TEST(HostileHearing, NothingHeardEndsTheCoachOrMakesItSubstitute)
     coach.agent.heteroType = 1234;
     std::vector<std::string> texts = HOSTILE;
     // Players' stamina reports that are too short or unquoted.
-    for (const char* text : {"(hear 55 (p \"Alpha\" 4) \"-gv\")",
-                             "(hear 55 (p \"Alpha\" 4) \"\")",
-                             "(hear 55 (p \"Alpha\" 4) -gvgAAAAAA)",
-                             "(hear 55 (p \"Alpha\" 4) \"-gvgAAAAA\")",
-                             "(hear 55 (p \"Alpha\") \"-gvgAAAAAA\")",
-                             "(hear 55 (p \"Alpha\" 4 \"-gvgAAAAAA\")",
-                             "(hear 55 (p \"Alpha\" 4) \"A3.t050-ok\")",
-                             "(hear 55 (p \"Beta\" 4) \"-gvgAAAAAA\")"})
+    for (const char* text :
+         {"(hear 55 (p \"Alpha\" 4) \"-gv\")", "(hear 55 (p \"Alpha\" 4) \"\")",
+          "(hear 55 (p \"Alpha\" 4) -gvgAAAAAA)", "(hear 55 (p \"Alpha\" 4) \"-gvgAAAAA\")",
+          "(hear 55 (p \"Alpha\") \"-gvgAAAAAA\")", "(hear 55 (p \"Alpha\" 4 \"-gvgAAAAAA\")",
+          "(hear 55 (p \"Alpha\" 4) \"A3.t050-ok\")", "(hear 55 (p \"Beta\" 4) \"-gvgAAAAAA\")"})
         texts.push_back(text);
     // Drop the one proper report of the hostile list.
     texts.erase(std::find(texts.begin(), texts.end(), "(hear 55 (p \"Alpha\" 4) \"-gvgAAAAAA\")"));
@@ -188,12 +185,12 @@ TEST(HostileHearing, NothingHeardEndsTheCoachOrMakesItSubstitute)
 // received, but the last word of the game.
 TEST(HostileHearing, TheRecordedHearLinesAreHeardWithoutHarm)
 {
-    for (const char* trace : {"referee.txt", "coach_left.txt", "player_left.txt",
-                              "goalie_left.txt", "player_right.txt"}) {
+    for (const char* trace : {"referee.txt", "coach_left.txt", "player_left.txt", "goalie_left.txt",
+                              "player_right.txt"}) {
         std::vector<std::string> lines;
         for (const TraceLine& line : loadTrace(trace)) {
-            if (line.direction == 'R' && firstWord(line.text) == "hear"
-                && line.text.find("time_over") == std::string::npos)
+            if (line.direction == 'R' && firstWord(line.text) == "hear" &&
+                line.text.find("time_over") == std::string::npos)
                 lines.push_back(line.text);
         }
         ASSERT_FALSE(lines.empty()) << trace;
@@ -223,8 +220,7 @@ void PrintTo(const CoachCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CoachHearing : public ::testing::TestWithParam<CoachCase> {
-};
+class CoachHearing : public ::testing::TestWithParam<CoachCase> {};
 
 TEST_P(CoachHearing, PassesTheFreeFormTextWithoutItsQuotes)
 {
@@ -239,20 +235,36 @@ const std::string FIELD_STATE(128, 'Q');
 
 INSTANTIATE_TEST_SUITE_P(
     HystereticAgent, CoachHearing,
-    ::testing::Values(
-        CoachCase{"DefenderList", "(init l 2 play_on)",
-                  "(hear 40 online_coach_left (freeform \"?CDFG?\"))", 0, {"?CDFG?"}},
-        CoachCase{"FieldState", "(init l 2 play_on)",
-                  "(hear 40 online_coach_left (freeform \"" + FIELD_STATE + "\"))", 0,
-                  {FIELD_STATE}},
-        CoachCase{"Numbered", "(init l 2 play_on)",
-                  "(hear 40 online_coach_left 17 (freeform \"?B?\"))", 17, {"?B?"}},
-        CoachCase{"NumberedOtherKind", "(init l 2 play_on)",
-                  "(hear 40 online_coach_left 23 (info \"?B?\"))", 23, {}},
-        CoachCase{"RightSide", "(init r 2 play_on)",
-                  "(hear 40 online_coach_right (freeform \"?L?\"))", 0, {"?L?"}},
-        CoachCase{"RightSideIgnoresTheLeftCoach", "(init r 2 play_on)",
-                  "(hear 40 online_coach_left 5 (freeform \"?L?\"))", 0, {}}),
+    ::testing::Values(CoachCase{"DefenderList",
+                                "(init l 2 play_on)",
+                                "(hear 40 online_coach_left (freeform \"?CDFG?\"))",
+                                0,
+                                {"?CDFG?"}},
+                      CoachCase{"FieldState",
+                                "(init l 2 play_on)",
+                                "(hear 40 online_coach_left (freeform \"" + FIELD_STATE + "\"))",
+                                0,
+                                {FIELD_STATE}},
+                      CoachCase{"Numbered",
+                                "(init l 2 play_on)",
+                                "(hear 40 online_coach_left 17 (freeform \"?B?\"))",
+                                17,
+                                {"?B?"}},
+                      CoachCase{"NumberedOtherKind",
+                                "(init l 2 play_on)",
+                                "(hear 40 online_coach_left 23 (info \"?B?\"))",
+                                23,
+                                {}},
+                      CoachCase{"RightSide",
+                                "(init r 2 play_on)",
+                                "(hear 40 online_coach_right (freeform \"?L?\"))",
+                                0,
+                                {"?L?"}},
+                      CoachCase{"RightSideIgnoresTheLeftCoach",
+                                "(init r 2 play_on)",
+                                "(hear 40 online_coach_left 5 (freeform \"?L?\"))",
+                                0,
+                                {}}),
     [](const ::testing::TestParamInfo<CoachCase>& info) { return std::string(info.param.name); });
 
 TEST(TeamMateHearing, AMessageIsHandedOnWithItsSpeakerAndTime)
@@ -300,8 +312,7 @@ void PrintTo(const SwapCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PenaltySides : public ::testing::TestWithParam<SwapCase> {
-};
+class PenaltySides : public ::testing::TestWithParam<SwapCase> {};
 
 TEST_P(PenaltySides, TheShootOutSwapsTheSidesOfThoseWhoMustMove)
 {
@@ -319,20 +330,36 @@ TEST_P(PenaltySides, TheShootOutSwapsTheSidesOfThoseWhoMustMove)
 INSTANTIATE_TEST_SUITE_P(
     HystereticAgent, PenaltySides,
     ::testing::Values(
-        SwapCase{"FieldPlayerOfThatSide", "(init l 2 play_on)", false, {"penalty_onfield_l"}, 'r', true},
-        SwapCase{"FieldPlayerOfTheOtherSide", "(init l 2 play_on)", false, {"penalty_onfield_r"},
-                 'l', false},
-        SwapCase{"RightFieldPlayer", "(init r 2 play_on)", false, {"penalty_onfield_r"}, 'l',
-                 true},
+        SwapCase{
+            "FieldPlayerOfThatSide", "(init l 2 play_on)", false, {"penalty_onfield_l"}, 'r', true},
+        SwapCase{"FieldPlayerOfTheOtherSide",
+                 "(init l 2 play_on)",
+                 false,
+                 {"penalty_onfield_r"},
+                 'l',
+                 false},
+        SwapCase{"RightFieldPlayer", "(init r 2 play_on)", false, {"penalty_onfield_r"}, 'l', true},
         SwapCase{"GoalieStays", "(init l 1 play_on)", false, {"penalty_onfield_l"}, 'l', false},
         SwapCase{"GoalieMoves", "(init l 1 play_on)", false, {"penalty_onfield_r"}, 'r', true},
-        SwapCase{"RepeatedWordSwapsOnce", "(init l 2 play_on)", false,
-                 {"penalty_onfield_l", "penalty_onfield_l"}, 'r', true},
+        SwapCase{"RepeatedWordSwapsOnce",
+                 "(init l 2 play_on)",
+                 false,
+                 {"penalty_onfield_l", "penalty_onfield_l"},
+                 'r',
+                 true},
         // Right after either word the other one changes nothing.
-        SwapCase{"NoSwapRightAfterTheOtherWord", "(init l 2 play_on)", false,
-                 {"penalty_onfield_r", "penalty_onfield_l"}, 'l', false},
-        SwapCase{"SwapsBackAfterAnotherWord", "(init l 2 play_on)", false,
-                 {"penalty_onfield_l", "penalty_taken_l", "penalty_onfield_r"}, 'l', true},
+        SwapCase{"NoSwapRightAfterTheOtherWord",
+                 "(init l 2 play_on)",
+                 false,
+                 {"penalty_onfield_r", "penalty_onfield_l"},
+                 'l',
+                 false},
+        SwapCase{"SwapsBackAfterAnotherWord",
+                 "(init l 2 play_on)",
+                 false,
+                 {"penalty_onfield_l", "penalty_taken_l", "penalty_onfield_r"},
+                 'l',
+                 true},
         SwapCase{"CoachStays", "(init l ok)", true, {"penalty_onfield_l"}, 'l', false}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
 
@@ -388,8 +415,7 @@ void PrintTo(const EndCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GameEnd : public ::testing::TestWithParam<EndCase> {
-};
+class GameEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(GameEnd, SaysGoodbyeAndEndsWithStatusZero)
 {
@@ -417,12 +443,13 @@ TEST_P(GameEnd, SaysGoodbyeAndEndsWithStatusZero)
         Millis(5000)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HystereticAgent, GameEnd,
-    ::testing::Values(EndCase{"TimeOver", false, false, "time_over"},
-                      EndCase{"TimeOverForTheCoach", true, false, "time_over"},
-                      EndCase{"HalfTimeWithDebug", false, true, "half_time"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HystereticAgent, GameEnd,
+                         ::testing::Values(EndCase{"TimeOver", false, false, "time_over"},
+                                           EndCase{"TimeOverForTheCoach", true, false, "time_over"},
+                                           EndCase{"HalfTimeWithDebug", false, true, "half_time"}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- Stamina reports -------------------------------------------------------------
 
@@ -439,8 +466,7 @@ void PrintTo(const TiredCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StaminaReports : public ::testing::TestWithParam<TiredCase> {
-};
+class StaminaReports : public ::testing::TestWithParam<TiredCase> {};
 
 TEST_P(StaminaReports, ATiredPlayerReportsWhenPlayStops)
 {
@@ -451,38 +477,40 @@ TEST_P(StaminaReports, ATiredPlayerReportsWhenPlayStops)
     player.agent.viewSynchronised = true;
     player.hear({referee("play_on", 10), referee("kick_in_l", 20)});
     const std::vector<std::string> expected =
-        c.said ? std::vector<std::string>{"(say "
-                                          + std::string(HystereticAgent::encodeStamina(
-                                                            static_cast<int>(c.stamina))
-                                                            .c_str())
-                                          + ")"}
+        c.said ? std::vector<std::string>{"(say " +
+                                          std::string(HystereticAgent::encodeStamina(
+                                                          static_cast<int>(c.stamina))
+                                                          .c_str()) +
+                                          ")"}
                : std::vector<std::string>{};
     EXPECT_EQ(expected, player.wire());
     EXPECT_FALSE(player.agent.viewSynchronised);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HystereticAgent, StaminaReports,
-    ::testing::Values(TiredCase{"ExactlyNineSixty", 960, 1, 0.9, true},
-                      TiredCase{"JustAbove", 961, 1, 1, false},
-                      TiredCase{"FractionTruncated", 959.9f, 1, 1, true},
-                      TiredCase{"LowButEffortHigh", 1100, 0.7f, 0.9, false},
-                      TiredCase{"LowAndEffortLow", 1100, 0.6f, 1, true},
-                      TiredCase{"FreshButRecoveryLow", 8000, 1, 0.8, true},
-                      TiredCase{"Fresh", 8000, 1, 1, false}),
-    [](const ::testing::TestParamInfo<TiredCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HystereticAgent, StaminaReports,
+                         ::testing::Values(TiredCase{"ExactlyNineSixty", 960, 1, 0.9, true},
+                                           TiredCase{"JustAbove", 961, 1, 1, false},
+                                           TiredCase{"FractionTruncated", 959.9f, 1, 1, true},
+                                           TiredCase{"LowButEffortHigh", 1100, 0.7f, 0.9, false},
+                                           TiredCase{"LowAndEffortLow", 1100, 0.6f, 1, true},
+                                           TiredCase{"FreshButRecoveryLow", 8000, 1, 0.8, true},
+                                           TiredCase{"Fresh", 8000, 1, 1, false}),
+                         [](const ::testing::TestParamInfo<TiredCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(StaminaReport, OnlyLeavingPlayOnSaysIt)
 {
     Listener player;
     player.agent.body(500, 1);
-    player.hear({referee("kick_off_l"), referee("free_kick_l"), referee("play_on"),
-                 referee("play_on")});
+    player.hear(
+        {referee("kick_off_l"), referee("free_kick_l"), referee("play_on"), referee("play_on")});
     EXPECT_TRUE(player.wire().empty());
     player.hear({referee("foul_r")});
-    EXPECT_EQ(std::vector<std::string>{"(say " + std::string(HystereticAgent::encodeStamina(500).c_str())
-                                       + ")"},
-              player.wire());
+    EXPECT_EQ(
+        std::vector<std::string>{"(say " +
+                                 std::string(HystereticAgent::encodeStamina(500).c_str()) + ")"},
+        player.wire());
 }
 
 TEST(StaminaReport, WithoutABodyReportNothingIsSaid)
@@ -497,8 +525,8 @@ TEST(StaminaReport, WithoutABodyReportNothingIsSaid)
 
 std::string report(int time, int number, int stamina)
 {
-    return "(hear " + std::to_string(time) + " (p \"Alpha\" " + std::to_string(number) + ") \""
-           + HystereticAgent::encodeStamina(stamina).c_str() + "\")";
+    return "(hear " + std::to_string(time) + " (p \"Alpha\" " + std::to_string(number) + ") \"" +
+           HystereticAgent::encodeStamina(stamina).c_str() + "\")";
 }
 
 TEST(Substitution, AReportDuringAStoppageBringsAFresherType)
@@ -508,10 +536,11 @@ TEST(Substitution, AReportDuringAStoppageBringsAFresherType)
     ::testing::internal::CaptureStderr();
     const std::string out = coach.hear({referee("kick_in_l", 300), report(300, 4, 700)});
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ("stamina = 700\nTime = 300\nNum = 4\nStamina = 700\nplaystate kick_in_l\n"
-              "1234 1 2 3 4\n"
-              "300: substituting player 4 with stamina 700 for type 2\n\n",
-              out);
+    EXPECT_EQ(
+        "stamina = 700\nTime = 300\nNum = 4\nStamina = 700\nplaystate kick_in_l\n"
+        "1234 1 2 3 4\n"
+        "300: substituting player 4 with stamina 700 for type 2\n\n",
+        out);
     EXPECT_EQ("1234 1 2 3 4\n300: substituting player 4 with stamina 700 for type 2\n\n", err);
     EXPECT_EQ(std::vector<std::string>{"(change_player_type 4 2)"}, coach.wire());
     EXPECT_EQ(1, HystereticAgent::substitutions());
@@ -525,8 +554,8 @@ TEST(Substitution, TheTypeFollowsTheUniformNumber)
         Listener coach("(init l ok)", true);
         coach.agent.heteroType = 5036;
         coach.hear({referee("free_kick_r", 100), report(100, numbers[i], 500)});
-        EXPECT_EQ(std::vector<std::string>{"(change_player_type " + std::to_string(numbers[i])
-                                           + " " + std::to_string(types[i]) + ")"},
+        EXPECT_EQ(std::vector<std::string>{"(change_player_type " + std::to_string(numbers[i]) +
+                                           " " + std::to_string(types[i]) + ")"},
                   coach.wire())
             << numbers[i];
     }
@@ -541,8 +570,8 @@ TEST(Substitution, AtMostThreeOutsideTheLastStretchAndNeverDuringPlay)
     coach.hear({referee("kick_in_r", 2600), report(2600, 2, 100), report(2800, 3, 100),
                 report(3000, 4, 100)});
     EXPECT_TRUE(coach.wire().empty());
-    coach.hear({report(2599, 5, 100), report(3001, 6, 100), report(3100, 7, 100),
-                report(3200, 8, 100)});
+    coach.hear(
+        {report(2599, 5, 100), report(3001, 6, 100), report(3100, 7, 100), report(3200, 8, 100)});
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ((std::vector<std::string>{"(change_player_type 5 1)", "(change_player_type 6 1)",
                                         "(change_player_type 7 1)"}),

@@ -21,8 +21,8 @@ namespace {
 
 class TestAgent : public HystereticAgent {
 public:
-    using HystereticAgent::HystereticAgent;
     using HystereticAgent::avoidSide;
+    using HystereticAgent::HystereticAgent;
     using HystereticAgent::wm;
 
     const int* TaskMask() const override { return nullptr; }
@@ -76,8 +76,7 @@ void PrintTo(const SprintCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Sprinting : public PrimitivesTest, public ::testing::WithParamInterface<SprintCase> {
-};
+class Sprinting : public PrimitivesTest, public ::testing::WithParamInterface<SprintCase> {};
 
 // A standing agent's full dashes run 0.6, 0.84 and 0.936 m in their cycles.
 TEST_P(Sprinting, QueuesTheDashesThatCoverTheDistance)
@@ -92,24 +91,37 @@ TEST_P(Sprinting, QueuesTheDashesThatCoverTheDistance)
 INSTANTIATE_TEST_SUITE_P(
     HystereticAgent, Sprinting,
     ::testing::Values(
-        SprintCase{"FullDashesTaggedFirstAndLast", 2, 10, 3,
+        SprintCase{"FullDashesTaggedFirstAndLast",
+                   2,
+                   10,
+                   3,
                    {{"(dash 100.0000)", 20}, {"(dash 100.0000)", -1}, {"(dash 100.0000)", 25}}},
         SprintCase{"CountOneTagsOnlyTheCallers", 2, 10, 1, {{"(dash 100.0000)", 20}}},
         // 1 - 0.6 = 0.4 left after the first; the decayed 0.24 leaves 0.16.
-        SprintCase{"FinalDashCoversTheRest", 2, 1, 3,
-                   {{"(dash 100.0000)", 20}, {"(dash 26.6667)", 25}}},
+        SprintCase{
+            "FinalDashCoversTheRest", 2, 1, 3, {{"(dash 100.0000)", 20}, {"(dash 26.6667)", 25}}},
         SprintCase{"OneDashSuffices", 2, 0.5f, 3, {{"(dash 83.3333)", 20}}},
-        SprintCase{"TheGoalieEndsAtFullPower", 16, 1, 3,
+        SprintCase{"TheGoalieEndsAtFullPower",
+                   16,
+                   1,
+                   3,
                    {{"(dash 100.0000)", 20}, {"(dash 100.0000)", 25}}},
         SprintCase{"NoDashesAllowed", 2, 10, 0, {}},
         SprintCase{"ANegativeCountAllowsNone", 2, 10, -1, {}},
         // 10000 along the body would ask for a dash of about -666500.
-        SprintCase{"AnUnknownOwnVelocityCountsAsRest", 2, 1, 3,
-                   {{"(dash 100.0000)", 20}, {"(dash 26.6667)", 25}}, WorkingMemory::UNKNOWN},
-        SprintCase{"ANonFiniteOwnVelocityCountsAsRest", 2, 0.5f, 3, {{"(dash 83.3333)", 20}},
+        SprintCase{"AnUnknownOwnVelocityCountsAsRest",
+                   2,
+                   1,
+                   3,
+                   {{"(dash 100.0000)", 20}, {"(dash 26.6667)", 25}},
+                   WorkingMemory::UNKNOWN},
+        SprintCase{"ANonFiniteOwnVelocityCountsAsRest",
+                   2,
+                   0.5f,
+                   3,
+                   {{"(dash 83.3333)", 20}},
                    std::nan("")},
-        SprintCase{"NoDistance", 2, 0, 3, {}},
-        SprintCase{"BackwardsIsNoSprint", 2, -3, 3, {}}),
+        SprintCase{"NoDistance", 2, 0, 3, {}}, SprintCase{"BackwardsIsNoSprint", 2, -3, 3, {}}),
     [](const ::testing::TestParamInfo<SprintCase>& info) { return std::string(info.param.name); });
 
 // The own velocity is taken into the body frame: 0.5 along the body decays to
@@ -149,9 +161,9 @@ TEST_F(PrimitivesTest, ATurnStandingStillIsTheAngleItself)
     EXPECT_FLOAT_EQ(-5.0f, agent.Moving_Turn(-5.0f, -1));
     EXPECT_FLOAT_EQ(0.0f, agent.Moving_Turn(4.9f, ACT_LOOK_FOR_BALL));
     EXPECT_FLOAT_EQ(180.0f, agent.Moving_Turn(200.0f, ACT_LOOK_AT_BALL));
-    EXPECT_EQ((std::vector<Queued>{{"(turn 30.00)", 14}, {"(turn -5.00)", -1},
-                                   {"(turn 180.00)", 15}}),
-              queue());
+    EXPECT_EQ(
+        (std::vector<Queued>{{"(turn 30.00)", 14}, {"(turn -5.00)", -1}, {"(turn 180.00)", 15}}),
+        queue());
 }
 
 // At speed 0.2 the inertia doubles every turn.
@@ -163,9 +175,9 @@ TEST_F(PrimitivesTest, AtSpeedTheTurnIsScaledAndLimited)
     EXPECT_FLOAT_EQ(3.0f, agent.Moving_Turn(3.0f, ACT_RETURN_HOME));
     // 2 degrees need a turn of 4, too small to queue.
     EXPECT_FLOAT_EQ(0.0f, agent.Moving_Turn(2.0f, ACT_COVER_ZONE));
-    EXPECT_EQ((std::vector<Queued>{{"(turn 60.00)", 13}, {"(turn 180.00)", 15},
-                                   {"(turn 6.00)", 16}}),
-              queue());
+    EXPECT_EQ(
+        (std::vector<Queued>{{"(turn 60.00)", 13}, {"(turn 180.00)", 15}, {"(turn 6.00)", 16}}),
+        queue());
 }
 
 TEST_F(PrimitivesTest, TheTurnAtAGivenSpeedHasTwoPrecisions)
@@ -222,10 +234,10 @@ TEST_F(PrimitivesTest, AKickIsCorrectedForTheBallsPlace)
     ballAt(1.085f, 90);
     EXPECT_NEAR(50, agent.Accurate_Kick(50, -45, -1), 1e-4);
     EXPECT_NEAR(62.5, agent.Accurate_Kick(100, -45, ACT_CLEAR), 1e-4);
-    EXPECT_EQ((std::vector<Queued>{{"(kick 50.00 30.00)", 17},
-                                   {"(kick 80.00 -45.00)", -1},
-                                   {"(kick 100.00 -45.00)", 2}}),
-              queue());
+    EXPECT_EQ(
+        (std::vector<Queued>{
+            {"(kick 50.00 30.00)", 17}, {"(kick 80.00 -45.00)", -1}, {"(kick 100.00 -45.00)", 2}}),
+        queue());
 }
 
 // A ball beyond reach would make the power a division by nothing or by a
@@ -251,10 +263,10 @@ TEST_F(PrimitivesTest, APredictedKickIsCorrectedOrLeftAlone)
     out = agent.Pred_Accurate_Kick(Vector(1.085, -90), Vector(100, -10), ACT_CLEAR);
     EXPECT_NEAR(62.5, out.mag(), 1e-4);
     EXPECT_NEAR(-10, out.head(), 1e-9);
-    EXPECT_EQ((std::vector<Queued>{{"(kick 50.00 20.00)", 17},
-                                   {"(kick 80.00 -10.00)", -1},
-                                   {"(kick 100.00 -10.00)", 2}}),
-              queue());
+    EXPECT_EQ(
+        (std::vector<Queued>{
+            {"(kick 50.00 20.00)", 17}, {"(kick 80.00 -10.00)", -1}, {"(kick 100.00 -10.00)", 2}}),
+        queue());
 
     // Behind the body and beyond the edge: 0.46 is too little.
     out = agent.Pred_Accurate_Kick(Vector(1.2, 180), Vector(50, 20), ACT_PASS);
@@ -286,8 +298,7 @@ void PrintTo(const BackCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BackingAway : public PrimitivesTest, public ::testing::WithParamInterface<BackCase> {
-};
+class BackingAway : public PrimitivesTest, public ::testing::WithParamInterface<BackCase> {};
 
 TEST_P(BackingAway, BacksRoundTheObstacleOnItsSide)
 {
@@ -308,10 +319,11 @@ TEST_P(BackingAway, BacksRoundTheObstacleOnItsSide)
 // asin(0.63) = 39.05 degrees at 1 m.
 INSTANTIATE_TEST_SUITE_P(
     HystereticAgent, BackingAway,
-    ::testing::Values(BackCase{"AheadNoTurn", 1, 30, {{"(dash -100.00)", -1}}, -1},
-                      BackCase{"Aside", 1, 100, {{"(turn -40.95)", -1}, {"(dash -100.00)", -1}}, -1},
-                      BackCase{"CloseOnTheOtherSide", 0.5f, -120,
-                               {{"(turn -30.00)", -1}, {"(dash -100.00)", -1}}, 1}),
+    ::testing::Values(
+        BackCase{"AheadNoTurn", 1, 30, {{"(dash -100.00)", -1}}, -1},
+        BackCase{"Aside", 1, 100, {{"(turn -40.95)", -1}, {"(dash -100.00)", -1}}, -1},
+        BackCase{
+            "CloseOnTheOtherSide", 0.5f, -120, {{"(turn -30.00)", -1}, {"(dash -100.00)", -1}}, 1}),
     [](const ::testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrimitivesTest, WithoutAnObstacleThereIsNothingToBackFrom)

@@ -21,7 +21,6 @@ using Millis = std::chrono::milliseconds;
 
 class TestAgent : public HystereticAgent {
 public:
-    using HystereticAgent::HystereticAgent;
     using HystereticAgent::actionTable;
     using HystereticAgent::agentMutex;
     using HystereticAgent::avoidSide;
@@ -30,6 +29,7 @@ public:
     using HystereticAgent::coachMessageNumber;
     using HystereticAgent::currentBody;
     using HystereticAgent::enemyId;
+    using HystereticAgent::HystereticAgent;
     using HystereticAgent::lastSentCmd;
     using HystereticAgent::perceived;
     using HystereticAgent::poolInUse;
@@ -304,8 +304,8 @@ TEST_F(ActionRulesTest, TheFirstActionThatAppliesWinsAndEndsTheReactiveMode)
 
 TEST_F(ActionRulesTest, WhenNothingAppliesTheQueueAndTheModeStay)
 {
-    for (std::vector<int> mask : {std::vector<int>{ACT_COVER_ZONE, ACT_INTERCEPT},
-                                  std::vector<int>{}}) {
+    for (std::vector<int> mask :
+         {std::vector<int>{ACT_COVER_ZONE, ACT_INTERCEPT}, std::vector<int>{}}) {
         agent.calls.clear();
         agent.mask = mask;
         agent.reactiveMode = TropisticAgent::MODE_CHASE;
@@ -386,8 +386,7 @@ void PrintTo(const FlushCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PlanCancelling : public SubsumptionTest, public ::testing::WithParamInterface<FlushCase> {
-};
+class PlanCancelling : public SubsumptionTest, public ::testing::WithParamInterface<FlushCase> {};
 
 TEST_P(PlanCancelling, FlushesAPlanThatNoLongerFits)
 {
@@ -409,20 +408,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The goalie's intercept (24) or sprint end (25).
         FlushCase{"GoalieKeepsItsPlan", 16, {24}, nothing, false},
-        FlushCase{"GoalieNotPlaying", 16, {24},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playing = false; }, true},
-        FlushCase{"GoalieBallNear", 16, {25},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballNear = true; }, true},
-        FlushCase{"GoalieWithoutItsTags", 16, {20},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballNear = true; }, false},
-        FlushCase{"GoalieBallFarOutsideItsZone", 16, {24},
+        FlushCase{"GoalieNotPlaying",
+                  16,
+                  {24},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playing = false; },
+                  true},
+        FlushCase{"GoalieBallNear",
+                  16,
+                  {25},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballNear = true; },
+                  true},
+        FlushCase{"GoalieWithoutItsTags",
+                  16,
+                  {20},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballNear = true; },
+                  false},
+        FlushCase{"GoalieBallFarOutsideItsZone",
+                  16,
+                  {24},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       wm.ballInZone = false;
                       wm.chaseAttempt = 4;
                       t.seeBall(5, 0);
                   },
                   true},
-        FlushCase{"GoalieBallNearOutsideItsZone", 16, {24},
+        FlushCase{"GoalieBallNearOutsideItsZone",
+                  16,
+                  {24},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       wm.ballInZone = false;
                       wm.chaseAttempt = 4;
@@ -430,11 +442,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false},
         // 0.3 + 0.3 <= 0.7: too slow to intercept.
-        FlushCase{"GoalieSlowBall", 16, {24},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.3, 0); }, true},
-        FlushCase{"GoalieFastBall", 16, {24},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.5, 0); }, false},
-        FlushCase{"GoalieCannotIntercept", 16, {24},
+        FlushCase{"GoalieSlowBall",
+                  16,
+                  {24},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.3, 0); },
+                  true},
+        FlushCase{"GoalieFastBall",
+                  16,
+                  {24},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.5, 0); },
+                  false},
+        FlushCase{"GoalieCannotIntercept",
+                  16,
+                  {24},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       t.seeBall(8, 0);
                       wm.interceptable = false;
@@ -442,71 +462,116 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         // A field player's intercept (20) or sprint end (25).
         FlushCase{"FieldPlayerKeepsItsPlan", 2, {20}, nothing, false},
-        FlushCase{"OwnGoalKick", 2, {20},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 7; }, false},
-        FlushCase{"TheirGoalKick", 2, {25},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 8; }, false},
-        FlushCase{"OtherSetPlay", 2, {20},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 9; }, true},
-        FlushCase{"TeamHoldsTheBall", 2, {20},
+        FlushCase{"OwnGoalKick",
+                  2,
+                  {20},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 7; },
+                  false},
+        FlushCase{"TheirGoalKick",
+                  2,
+                  {25},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 8; },
+                  false},
+        FlushCase{"OtherSetPlay",
+                  2,
+                  {20},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.playState = 9; },
+                  true},
+        FlushCase{"TeamHoldsTheBall",
+                  2,
+                  {20},
                   [](SubsumptionTest&, WorkingMemory& wm) { wm.teamSolidPossession = true; },
                   true},
-        FlushCase{"BallKickable", 2, {20},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballKickable = true; }, true},
-        FlushCase{"SafePassComing", 2, {20},
+        FlushCase{"BallKickable",
+                  2,
+                  {20},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballKickable = true; },
+                  true},
+        FlushCase{"SafePassComing",
+                  2,
+                  {20},
                   [](SubsumptionTest&, WorkingMemory& wm) {
                       wm.ballVel = Vector(1.5, 0);
                       wm.safeFromEnemy = true;
                       wm.ballPassing = true;
                   },
                   true},
-        FlushCase{"PassOfUnknownSpeed", 2, {20},
+        FlushCase{"PassOfUnknownSpeed",
+                  2,
+                  {20},
                   [](SubsumptionTest&, WorkingMemory& wm) {
                       wm.safeFromEnemy = true;
                       wm.ballPassing = true;
                   },
                   false},
-        FlushCase{"FarBallWithMatesAround", 2, {20},
+        FlushCase{"FarBallWithMatesAround",
+                  2,
+                  {20},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       wm.ballInZone = false;
                       t.seeBall(12, 0);
                   },
                   true},
-        FlushCase{"FarBallAndNoMateSeen", 2, {20},
+        FlushCase{"FarBallAndNoMateSeen",
+                  2,
+                  {20},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       wm.ballInZone = false;
                       wm.noTeamMatesSeen = true;
                       t.seeBall(12, 0);
                   },
                   false},
-        FlushCase{"SlowBall", 2, {20},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.5, 0); }, true},
-        FlushCase{"MovingBall", 2, {20},
+        FlushCase{"SlowBall",
+                  2,
+                  {20},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.5, 0); },
+                  true},
+        FlushCase{"MovingBall",
+                  2,
+                  {20},
                   [](SubsumptionTest&, WorkingMemory& wm) { wm.ballVel = Vector(0.6, 0); },
                   false},
-        FlushCase{"CannotIntercept", 2, {20},
+        FlushCase{"CannotIntercept",
+                  2,
+                  {20},
                   [](SubsumptionTest& t, WorkingMemory& wm) {
                       t.seeBall(8, 0);
                       wm.interceptable = false;
                   },
                   true},
-        FlushCase{"FieldPlayerWithTheGoaliesTag", 2, {24},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballKickable = true; }, false},
+        FlushCase{"FieldPlayerWithTheGoaliesTag",
+                  2,
+                  {24},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.ballKickable = true; },
+                  false},
         // A sprint that has gone astray of the interception direction.
-        FlushCase{"SprintAstray", 2, {25},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 100; }, true},
-        FlushCase{"SprintWithinTheError", 2, {25},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 80; }, false},
-        FlushCase{"SprintAcrossTheBack", 2, {25},
+        FlushCase{"SprintAstray",
+                  2,
+                  {25},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 100; },
+                  true},
+        FlushCase{"SprintWithinTheError",
+                  2,
+                  {25},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 80; },
+                  false},
+        FlushCase{"SprintAcrossTheBack",
+                  2,
+                  {25},
                   [](SubsumptionTest&, WorkingMemory& wm) {
                       wm.interceptDir = 170;
                       wm.orientation = -170;
                   },
                   false},
-        FlushCase{"InterceptAstray", 2, {20, 25},
-                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 100; }, false},
+        FlushCase{"InterceptAstray",
+                  2,
+                  {20, 25},
+                  [](SubsumptionTest&, WorkingMemory& wm) { wm.interceptDir = 100; },
+                  false},
         // Deciding on the projected model, the rules change nothing.
-        FlushCase{"Projected", 2, {20},
+        FlushCase{"Projected",
+                  2,
+                  {20},
                   [](SubsumptionTest&, WorkingMemory& wm) {
                       wm.ballKickable = true;
                       wm.projected = true;
@@ -521,8 +586,8 @@ TEST_F(SubsumptionTest, ZoneCoverAndAvoidanceEndWhenTheirPlanIsDone)
         bool busy;
         int after;
     };
-    const Case cases[] = {{1, false, 0}, {4, false, 0}, {1, true, 1}, {4, true, 4},
-                          {2, false, 2}, {3, false, 3}};
+    const Case cases[] = {{1, false, 0}, {4, false, 0}, {1, true, 1},
+                          {4, true, 4},  {2, false, 2}, {3, false, 3}};
     seeBall(5, 20);  // a chase still worth running
     for (const Case& c : cases) {
         agent.reactiveMode = c.mode;
@@ -633,8 +698,7 @@ void PrintTo(const EnemyCase& c, std::ostream* os)
 }
 
 class OpponentRecognition : public HystereticTest,
-                            public ::testing::WithParamInterface<EnemyCase> {
-};
+                            public ::testing::WithParamInterface<EnemyCase> {};
 
 TEST_P(OpponentRecognition, TakesTheFirstNamedOpponent)
 {
@@ -674,18 +738,20 @@ INSTANTIATE_TEST_SUITE_P(
     HystereticAgent, OpponentRecognition,
     ::testing::Values(
         EnemyCase{"NobodySeen", {"(see 1 ((b) 3 4))"}, -1, nullptr},
-        EnemyCase{"OnlyTeamMates", {"(see 1 ((p \"Alpha\" 3) 5 10) ((p \"Alpha\") 8 1))"}, -1,
-                  nullptr},
+        EnemyCase{
+            "OnlyTeamMates", {"(see 1 ((p \"Alpha\" 3) 5 10) ((p \"Alpha\") 8 1))"}, -1, nullptr},
         EnemyCase{"OnlyNamelessPlayers", {"(see 1 ((p) 5 10) ((P) 1 2))"}, -1, nullptr},
-        EnemyCase{"KnownTeam", {"(see 1 ((p) 5 10) ((p \"Lindmoor_FC\" 9) 8 1))"}, 1,
-                  "eid: 1\n"},
+        EnemyCase{"KnownTeam", {"(see 1 ((p) 5 10) ((p \"Lindmoor_FC\" 9) 8 1))"}, 1, "eid: 1\n"},
         EnemyCase{"FirstOpponentDecides",
-                  {"(see 1 ((p \"Beta\" 2) 5 10) ((p \"Quorvik\" 9) 8 1))"}, -2, nullptr},
+                  {"(see 1 ((p \"Beta\" 2) 5 10) ((p \"Quorvik\" 9) 8 1))"},
+                  -2,
+                  nullptr},
         // Once the id is settled, later sights change nothing.
         EnemyCase{"RecognisedOnce",
                   {"(see 1 ((p \"Alpha\" 3) 5 10))", "(see 2 ((p \"vexhollow\" 3) 5 10))",
                    "(see 3 ((p \"Quorvik\" 4) 5 10))"},
-                  2, "eid: 2\n"}),
+                  2,
+                  "eid: 2\n"}),
     [](const ::testing::TestParamInfo<EnemyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 class TestAgent : public HystereticAgent {
 public:
     using HystereticAgent::HystereticAgent;
@@ -61,10 +60,7 @@ protected:
         agent.wm->pool = &see.pool;
     }
 
-    ~HystUpdateTest() override
-    {
-        agent.wm->pool = own;
-    }
+    ~HystUpdateTest() override { agent.wm->pool = own; }
 
     WorkingMemory& wm() { return *agent.wm; }
 
@@ -76,8 +72,8 @@ protected:
         agent.ProcessBody(b);
     }
 
-    // A visual message as seen from pose: the right goal line "l r" (reported at 90 - orientation for a body facing it) and,
-    // when withFlag, the centre flag "f c".
+    // A visual message as seen from pose: the right goal line "l r" (reported at 90 - orientation
+    // for a body facing it) and, when withFlag, the centre flag "f c".
     void sight(const Pose& p, bool withFlag = true)
     {
         see.pool.purge();
@@ -290,8 +286,7 @@ void PrintTo(const TargetCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DribbleTarget : public HystUpdateTest, public ::testing::WithParamInterface<TargetCase> {
-};
+class DribbleTarget : public HystUpdateTest, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(DribbleTarget, AimsAtTheSidePointOrTheGoalMouth)
 {
@@ -361,8 +356,7 @@ void PrintTo(const LimitCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PassLimits : public HystUpdateTest, public ::testing::WithParamInterface<LimitCase> {
-};
+class PassLimits : public HystUpdateTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(PassLimits, SpreadAroundTheDribbleTarget)
 {
@@ -390,25 +384,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PassLimits,
     ::testing::Values(
         // Own half: spread 60, which also bounds the left limit.
-        LimitCase{"OwnHalf", {0, 0, 0}, toward({0, 0, 0}, 38.5, -6), false, -60,
+        LimitCase{"OwnHalf",
+                  {0, 0, 0},
+                  toward({0, 0, 0}, 38.5, -6),
+                  false,
+                  -60,
                   fieldDir({0, 0, 0}, 38.5, -6) + 60},
         // Spread 75, the right limit bounded by it.
-        LimitCase{"Midfield", {10, 0, 40}, toward({10, 0, 40}, 38.5, 6), false,
-                  fieldDir({10, 0, 0}, 38.5, 6) - 75, 75},
+        LimitCase{"Midfield",
+                  {10, 0, 40},
+                  toward({10, 0, 40}, 38.5, 6),
+                  false,
+                  fieldDir({10, 0, 0}, 38.5, 6) - 75,
+                  75},
         // Spread 85, the left limit bounded by it.
-        LimitCase{"Attack", {30, 0, -60}, toward({30, 0, -60}, 38.5, -6), false, -85,
+        LimitCase{"Attack",
+                  {30, 0, -60},
+                  toward({30, 0, -60}, 38.5, -6),
+                  false,
+                  -85,
                   fieldDir({30, 0, 0}, 38.5, -6) + 85},
         // Beyond x = 38.5 nothing bounds the spread.
         LimitCase{"NearGoal", {40, 0, 0}, toward({40, 0, 0}, 52.5, 0), false, -85, 85},
-        LimitCase{"BeyondShootingGoalMouth", {37, 0, 0}, toward({37, 0, 0}, 52.5, 0), true,
-                  -90, 90},
+        LimitCase{
+            "BeyondShootingGoalMouth", {37, 0, 0}, toward({37, 0, 0}, 52.5, 0), true, -90, 90},
         // Spread 35 for a side point; left and right end up crossed.
-        LimitCase{"BeyondShootingSidePoint", {37, 0, 0}, toward({37, 0, 0}, 38.5, 6), true,
-                  fieldDir({37, 0, 0}, 38.5, 6) - 35, 35},
+        LimitCase{"BeyondShootingSidePoint",
+                  {37, 0, 0},
+                  toward({37, 0, 0}, 38.5, 6),
+                  true,
+                  fieldDir({37, 0, 0}, 38.5, 6) - 35,
+                  35},
         // Facing up the field, the body-relative target plus the position,
         // turned by the orientation, lies far from x = 50: the narrow spread.
-        LimitCase{"BeyondShootingFacingUp", {45, 10, 90}, toward({45, 10, 90}, 52.5, 6.01),
-                  true, fieldDir({45, 10, 0}, 52.5, 6.01) - 35,
+        LimitCase{"BeyondShootingFacingUp",
+                  {45, 10, 90},
+                  toward({45, 10, 90}, 52.5, 6.01),
+                  true,
+                  fieldDir({45, 10, 0}, 52.5, 6.01) - 35,
                   fieldDir({45, 10, 0}, 52.5, 6.01) + 35},
         // Deep in the own half both are scaled by 1 + x / 72 before the
         // spread bounds them: -100 and 20 halved at x = -36.
@@ -416,10 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"DeepScaled", {-45, 5, 0}, Vector(20, 10), false, -50 * 0.375, 70 * 0.375},
         // Near a touch line (home buffer 5) the limit toward it points back.
         LimitCase{"LeftTouchLine", {10, 30, 0}, toward({10, 30, 0}, 38.5, 6), false, -75, -5},
-        LimitCase{"RightTouchLine", {10, -30, 0}, toward({10, -30, 0}, 38.5, -6), false, 5,
-                  75},
-        LimitCase{"LeftTouchLineAhead", {40, 30, 0}, toward({40, 30, 0}, 52.5, 6.01), false,
-                  fieldDir({40, 30, 0}, 52.5, 6.01) - 85, -5}),
+        LimitCase{"RightTouchLine", {10, -30, 0}, toward({10, -30, 0}, 38.5, -6), false, 5, 75},
+        LimitCase{"LeftTouchLineAhead",
+                  {40, 30, 0},
+                  toward({40, 30, 0}, 52.5, 6.01),
+                  false,
+                  fieldDir({40, 30, 0}, 52.5, 6.01) - 85,
+                  -5}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 TEST_F(HystUpdateTest, TheGoalieHoldingTheBallPassesAwayFromItsPost)
@@ -520,8 +536,7 @@ void PrintTo(const HomeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ConservativeHome : public HystUpdateTest, public ::testing::WithParamInterface<HomeCase> {
-};
+class ConservativeHome : public HystUpdateTest, public ::testing::WithParamInterface<HomeCase> {};
 
 TEST_P(ConservativeHome, ShiftsTheFormationHomeWithTheBall)
 {
@@ -551,54 +566,40 @@ INSTANTIATE_TEST_SUITE_P(
         // stay level with the ball.
         HomeCase{"ForwardBallAhead", 2, {10, 10}, -30, {20, 5}, PLAY_ON, true, 1, {22, 16}},
         HomeCase{"ForwardUpToTheBall", 4, {10, 10}, -30, {26, -5}, PLAY_ON, true, 1, {26, 4}},
-        HomeCase{"ForwardOnTheOffsideLine", 2, {10, 10}, -30, {30, -5}, PLAY_ON, true, 1,
-                 {35, 4}},
-        HomeCase{"ForwardBallBehind", 2, {10, 10}, -30, {-20, -10}, PLAY_ON, true, 1,
-                 {-2, 1}},
-        HomeCase{"CentreForwardBallBehind", 3, {5, 0}, -30, {-20, -10}, PLAY_ON, true, 1,
-                 {-6, -9}},
+        HomeCase{"ForwardOnTheOffsideLine", 2, {10, 10}, -30, {30, -5}, PLAY_ON, true, 1, {35, 4}},
+        HomeCase{"ForwardBallBehind", 2, {10, 10}, -30, {-20, -10}, PLAY_ON, true, 1, {-2, 1}},
+        HomeCase{"CentreForwardBallBehind", 3, {5, 0}, -30, {-20, -10}, PLAY_ON, true, 1, {-6, -9}},
         HomeCase{"ForwardWideZone", 2, {10, 10}, -53, {20, 5}, PLAY_ON, true, 1, {20, 16}},
         // Midfield: 5 m deeper with DEFENCE when the ball is ahead; the
         // centre one follows the ball less.
         HomeCase{"CentreMidfield", 8, {0, 0}, -30, {20, 10}, PLAY_ON, true, 1, {2.5f, 3}},
-        HomeCase{"CentreMidfieldNoDefence", 8, {0, 0}, -30, {20, 10}, PLAY_ON, true, 0,
-                 {7.5f, 3}},
+        HomeCase{"CentreMidfieldNoDefence", 8, {0, 0}, -30, {20, 10}, PLAY_ON, true, 0, {7.5f, 3}},
         HomeCase{"WingMidfield", 7, {0, 10}, -30, {20, 10}, PLAY_ON, true, 1, {7, 16}},
-        HomeCase{"WingMidfieldNoDefence", 7, {0, 10}, -30, {20, 10}, PLAY_ON, true, 0,
-                 {12, 16}},
-        HomeCase{"WingMidfieldWideZone", 9, {0, -10}, -53, {20, -10}, PLAY_ON, true, 1,
-                 {1, -16}},
+        HomeCase{"WingMidfieldNoDefence", 7, {0, 10}, -30, {20, 10}, PLAY_ON, true, 0, {12, 16}},
+        HomeCase{"WingMidfieldWideZone", 9, {0, -10}, -53, {20, -10}, PLAY_ON, true, 1, {1, -16}},
         HomeCase{"MidfieldBallBehind", 8, {0, 0}, -30, {-20, 10}, PLAY_ON, true, 1, {-12, 3}},
-        HomeCase{"MidfieldPastTheOffsideLine", 8, {40, 0}, -30, {10, 0}, PLAY_ON, true, 1,
-                 {35, 0}},
+        HomeCase{"MidfieldPastTheOffsideLine", 8, {40, 0}, -30, {10, 0}, PLAY_ON, true, 1, {35, 0}},
         // Defenders never stand ahead of the ball in play, and not deeper
         // than -49 for it.
         HomeCase{"Defender", 12, {-30, 5}, -30, {-40, 8}, PLAY_ON, true, 1, {-54, 7.4f}},
-        HomeCase{"DefenderBehindTheBall", 12, {20, 0}, -30, {-40, 0}, PLAY_ON, true, 1,
-                 {-42, 0}},
-        HomeCase{"DefenderNotBelow49", 15, {15, 0}, -30, {-50, 4}, PLAY_ON, true, 1,
-                 {-49, 1.2f}},
+        HomeCase{"DefenderBehindTheBall", 12, {20, 0}, -30, {-40, 0}, PLAY_ON, true, 1, {-42, 0}},
+        HomeCase{"DefenderNotBelow49", 15, {15, 0}, -30, {-50, 4}, PLAY_ON, true, 1, {-49, 1.2f}},
         HomeCase{"DefenderBallAhead", 11, {-20, 0}, -30, {10, 10}, PLAY_ON, true, 1, {-14, 3}},
         // Own set play with the ball behind the home: defenders 0.4, others 0.3.
-        HomeCase{"OwnFreeKickDefender", 12, {-20, 0}, -30, {-30, 10}, FREE_KICK_L, true, 1,
-                 {-32, 3}},
-        HomeCase{"OwnFreeKickGoalie", 16, {-48, 0}, -30, {-50, 10}, FREE_KICK_L, true, 1,
-                 {-63, 3}},
-        HomeCase{"OwnFreeKickForward", 2, {10, 0}, -30, {5, 10}, FREE_KICK_L, true, 1,
-                 {11.5f, 9}},
-        HomeCase{"OwnFreeKickBallAhead", 2, {10, 0}, -30, {20, 10}, FREE_KICK_L, true, 1,
-                 {22, 6}},
-        HomeCase{"OwnFreeKickDefenderAhead", 12, {20, 0}, -30, {-40, 0}, FREE_KICK_L, true, 1,
-                 {4, 0}},
+        HomeCase{
+            "OwnFreeKickDefender", 12, {-20, 0}, -30, {-30, 10}, FREE_KICK_L, true, 1, {-32, 3}},
+        HomeCase{"OwnFreeKickGoalie", 16, {-48, 0}, -30, {-50, 10}, FREE_KICK_L, true, 1, {-63, 3}},
+        HomeCase{"OwnFreeKickForward", 2, {10, 0}, -30, {5, 10}, FREE_KICK_L, true, 1, {11.5f, 9}},
+        HomeCase{"OwnFreeKickBallAhead", 2, {10, 0}, -30, {20, 10}, FREE_KICK_L, true, 1, {22, 6}},
+        HomeCase{
+            "OwnFreeKickDefenderAhead", 12, {20, 0}, -30, {-40, 0}, FREE_KICK_L, true, 1, {4, 0}},
         // Their set play: forwards drop 3 m, to 31 near the goal mouth.
-        HomeCase{"TheirFreeKickForward", 2, {10, 0}, -30, {20, 10}, FREE_KICK_R, false, 1,
-                 {19, 6}},
-        HomeCase{"TheirFreeKickNearGoal", 3, {10, 0}, -30, {40, 5}, FREE_KICK_R, false, 1,
-                 {31, 6}},
-        HomeCase{"TheirFreeKickNearCorner", 3, {10, 0}, -30, {40, 25}, FREE_KICK_R, false, 1,
-                 {32, 6}},
-        HomeCase{"TheirFreeKickDefender", 12, {20, 0}, -30, {-40, 0}, FREE_KICK_R, false, 1,
-                 {-42, 0}}),
+        HomeCase{"TheirFreeKickForward", 2, {10, 0}, -30, {20, 10}, FREE_KICK_R, false, 1, {19, 6}},
+        HomeCase{"TheirFreeKickNearGoal", 3, {10, 0}, -30, {40, 5}, FREE_KICK_R, false, 1, {31, 6}},
+        HomeCase{
+            "TheirFreeKickNearCorner", 3, {10, 0}, -30, {40, 25}, FREE_KICK_R, false, 1, {32, 6}},
+        HomeCase{
+            "TheirFreeKickDefender", 12, {20, 0}, -30, {-40, 0}, FREE_KICK_R, false, 1, {-42, 0}}),
     [](const ::testing::TestParamInfo<HomeCase>& info) { return info.param.name; });
 
 TEST_F(HystUpdateTest, AnAggressiveForwardAsksForAFreeZoneWhenTheBallIsAhead)
@@ -652,8 +653,8 @@ TEST_F(HystUpdateTest, TheConservativeHomeIsNeverBeyond42)
         for (float bx = -50; bx <= 52.5f; bx += 2.5f) {
             for (int role = 1; role <= 16; role++) {
                 wm().ballPos = Point{bx, 10};
-                const Point home = agent.updateConservativePositioning(
-                    role, Point{40, 0}, Rect{{-30, -20}, {0, 20}});
+                const Point home = agent.updateConservativePositioning(role, Point{40, 0},
+                                                                       Rect{{-30, -20}, {0, 20}});
                 EXPECT_LE(home.x, 42) << "role " << role << " ball " << bx;
             }
         }

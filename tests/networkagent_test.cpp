@@ -35,7 +35,9 @@ public:
 // A player whose formation directory holds the given position table, or none.
 struct Link : ServerLink {
     explicit Link(const char* positions = POSITIONS)
-        : ServerLink("(init l 2 before_kick_off)", positions) {}
+        : ServerLink("(init l 2 before_kick_off)", positions)
+    {
+    }
     std::string path() const { return positionsPath(); }
 };
 
@@ -64,8 +66,7 @@ void PrintTo(const RegistrationCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Registration : public ::testing::TestWithParam<RegistrationCase> {
-};
+class Registration : public ::testing::TestWithParam<RegistrationCase> {};
 
 TEST_P(Registration, SendsItsRoleAndTakesTheReply)
 {
@@ -83,7 +84,7 @@ TEST_P(Registration, SendsItsRoleAndTakesTheReply)
 
     const size_t expected = 1 + c.followUps.size();
     ASSERT_TRUE(link.server.waitFor([&] { return link.server.received().size() >= expected; },
-                                     Millis(3000)));
+                                    Millis(3000)));
     std::vector<ScriptedServer::Datagram> got = link.server.received();
     ASSERT_EQ(expected, got.size());
     EXPECT_EQ(c.registration, got[0].text);
@@ -103,8 +104,8 @@ TEST_P(Registration, SendsItsRoleAndTakesTheReply)
     if (!c.coach) {
         EXPECT_EQ(c.unum, agent.agentUnum());
         EXPECT_NE(std::string::npos,
-                  out.find("Player " + std::to_string(c.unum) + " has position: " +
-                           std::to_string(c.formationPosition) + "\n"))
+                  out.find("Player " + std::to_string(c.unum) +
+                           " has position: " + std::to_string(c.formationPosition) + "\n"))
             << out;
     }
 }
@@ -113,21 +114,38 @@ const std::vector<std::string> PLAYER_FOLLOW_UPS = {"(clang (ver 8 8))", "(ear (
 
 INSTANTIATE_TEST_SUITE_P(
     NetworkAgent, Registration,
-    ::testing::Values(
-        RegistrationCase{"Player", false, false, -1, PLAYER_REPLY,
-                         "(init Alpha (version 9.000000 ))", PLAYER_FOLLOW_UPS, 'l', 2,
-                         "before_kick_off", 2},
-        RegistrationCase{"Goalie", true, false, -1, "(init r 1 before_kick_off)",
-                         "(init Alpha (version 9.000000 ) (goalie))", PLAYER_FOLLOW_UPS, 'r', 1,
-                         "before_kick_off", 16},
-        RegistrationCase{"Coach", false, true, -1, "(init l ok)",
-                         "(init Alpha (version 9.000000 ))", {"(eye on)"}, 'l', 0, "", -1},
-        // The goalie suffix follows the flag alone.
-        RegistrationCase{"CoachStartedAsGoalie", true, true, -1, "(init r ok)",
-                         "(init Alpha (version 9.000000 ) (goalie))", {"(eye on)"}, 'r', 0, "",
-                         -1},
-        RegistrationCase{"Reconnect", false, false, 7, "(reconnect r play_on)",
-                         "(reconnect Alpha 7)", PLAYER_FOLLOW_UPS, 'r', 7, "play_on", 7}),
+    ::testing::Values(RegistrationCase{"Player", false, false, -1, PLAYER_REPLY,
+                                       "(init Alpha (version 9.000000 ))", PLAYER_FOLLOW_UPS, 'l',
+                                       2, "before_kick_off", 2},
+                      RegistrationCase{"Goalie", true, false, -1, "(init r 1 before_kick_off)",
+                                       "(init Alpha (version 9.000000 ) (goalie))",
+                                       PLAYER_FOLLOW_UPS, 'r', 1, "before_kick_off", 16},
+                      RegistrationCase{"Coach",
+                                       false,
+                                       true,
+                                       -1,
+                                       "(init l ok)",
+                                       "(init Alpha (version 9.000000 ))",
+                                       {"(eye on)"},
+                                       'l',
+                                       0,
+                                       "",
+                                       -1},
+                      // The goalie suffix follows the flag alone.
+                      RegistrationCase{"CoachStartedAsGoalie",
+                                       true,
+                                       true,
+                                       -1,
+                                       "(init r ok)",
+                                       "(init Alpha (version 9.000000 ) (goalie))",
+                                       {"(eye on)"},
+                                       'r',
+                                       0,
+                                       "",
+                                       -1},
+                      RegistrationCase{"Reconnect", false, false, 7, "(reconnect r play_on)",
+                                       "(reconnect Alpha 7)", PLAYER_FOLLOW_UPS, 'r', 7, "play_on",
+                                       7}),
     [](const ::testing::TestParamInfo<RegistrationCase>& info) {
         return std::string(info.param.name);
     });
@@ -145,9 +163,9 @@ struct InitCase {
     bool coach;
     int reconnect;
     int answer;
-    char side;           // expected afterwards ('?' untouched)
-    int unum;            // expected afterwards (-5 untouched)
-    const char* mode;    // expected afterwards ("?" untouched)
+    char side;         // expected afterwards ('?' untouched)
+    int unum;          // expected afterwards (-5 untouched)
+    const char* mode;  // expected afterwards ("?" untouched)
     const char* stdoutText;
     const char* stderrText;
 };
@@ -157,8 +175,7 @@ void PrintTo(const InitCase& c, std::ostream* os)
     *os << ::testing::PrintToString(c.reply);
 }
 
-class ParseInit : public ::testing::TestWithParam<InitCase> {
-};
+class ParseInit : public ::testing::TestWithParam<InitCase> {};
 
 TEST_P(ParseInit, AnswersAndFillsAsTheReplySays)
 {
@@ -239,8 +256,7 @@ void PrintTo(const FailureCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FailedHandshake : public ::testing::TestWithParam<FailureCase> {
-};
+class FailedHandshake : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailedHandshake, EndsTheProcessWithStatusOne)
 {
@@ -259,17 +275,17 @@ TEST_P(FailedHandshake, EndsTheProcessWithStatusOne)
 
 INSTANTIATE_TEST_SUITE_P(
     NetworkAgent, FailedHandshake,
-    ::testing::Values(
-        FailureCase{"Refused", "(error no_more_team)", false,
-                    "Unable to connect to server.  Error is: no_more_team\n"
-                    "Error parsing init message: \\(error no_more_team\\)"},
-        FailureCase{"Unparsable", "(hello)", false, "Error parsing init message: \\(hello\\)"},
-        FailureCase{"UniformNumberZero", "(init l 0 before_kick_off)", false,
-                    "Error invalid player number: 0"},
-        FailureCase{"UniformNumberTwelve", "(init l 12 before_kick_off)", false,
-                    "Error invalid player number: 12"},
-        FailureCase{"CoachWithoutOk", "(init l 3 before_kick_off)", true,
-                    "Error. Okay missing from init message"}),
+    ::testing::Values(FailureCase{"Refused", "(error no_more_team)", false,
+                                  "Unable to connect to server.  Error is: no_more_team\n"
+                                  "Error parsing init message: \\(error no_more_team\\)"},
+                      FailureCase{"Unparsable", "(hello)", false,
+                                  "Error parsing init message: \\(hello\\)"},
+                      FailureCase{"UniformNumberZero", "(init l 0 before_kick_off)", false,
+                                  "Error invalid player number: 0"},
+                      FailureCase{"UniformNumberTwelve", "(init l 12 before_kick_off)", false,
+                                  "Error invalid player number: 12"},
+                      FailureCase{"CoachWithoutOk", "(init l 3 before_kick_off)", true,
+                                  "Error. Okay missing from init message"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(NetworkAgentDeathTest, NoConnectionEndsTheProcess)
@@ -319,8 +335,7 @@ void PrintTo(const TableCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BadPositionTable : public ::testing::TestWithParam<TableCase> {
-};
+class BadPositionTable : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(BadPositionTable, IsFatal)
 {
@@ -342,8 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NotANumber", "16 2 x 4 5 6 7 8 9 10 11\n", "FATAL: Invalid players.dat file."},
         TableCase{"PositionSeventeen", "16 2 3 4 5 6 7 8 9 10 17\n",
                   "FATAL: Invalid players.dat file."},
-        TableCase{"PositionZero", "0 2 3 4 5 6 7 8 9 10 11\n",
-                  "FATAL: Invalid players.dat file."}),
+        TableCase{"PositionZero", "0 2 3 4 5 6 7 8 9 10 11\n", "FATAL: Invalid players.dat file."}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,9 +31,18 @@ void* operator new[](std::size_t size)
         throw std::bad_alloc();
     return block;
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateArray(size); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateArray(size);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -47,7 +56,8 @@ void sendStdoutToStderr()
 
 std::string outOfBounds(int index, const char* text)
 {
-    return "attempt to access outside array bounds, after char " + std::to_string(index) + " in string " + text + "\n";
+    return "attempt to access outside array bounds, after char " + std::to_string(index) +
+           " in string " + text + "\n";
 }
 
 TEST(StringTest, HoldsCopiesAndLength)
@@ -180,7 +190,7 @@ TEST(StringTest, Find)
         int answer;
     };
     const Case cases[] = {
-        {'(', 0, 0}, {'(', 1, 8}, {'(', 8, 8}, {'(', 9, -1}, {'s', 0, 1}, {')', 0, 10},
+        {'(', 0, 0},  {'(', 1, 8},   {'(', 8, 8},   {'(', 9, -1},  {'s', 0, 1},     {')', 0, 10},
         {'z', 0, -1}, {'\0', 0, -1}, {')', 11, 11}, {')', 12, -1}, {')', 1000, -1}, {'(', -5, 0},
     };
     for (const Case& c : cases)
@@ -198,8 +208,8 @@ TEST(StringTest, ComparesByteWise)
         bool after;
     };
     const Case cases[] = {
-        {"abc", "abc", true, false}, {"", "", true, false},    {"abd", "abc", false, true},
-        {"abc", "abd", false, false}, {"abc", "ab", false, true}, {"ab", "abc", false, false},
+        {"abc", "abc", true, false},  {"", "", true, false},       {"abd", "abc", false, true},
+        {"abc", "abd", false, false}, {"abc", "ab", false, true},  {"ab", "abc", false, false},
         {"\xff", "a", false, true},   {"a", "\xff", false, false}, {"Beta", "beta", false, false},
     };
     for (const Case& c : cases) {
@@ -216,7 +226,8 @@ TEST(StringDeathTest, IndexOutsideTheTextEndsTheProcess)
         const char* text;
         int index;
     };
-    const Case cases[] = {{"abc", 3}, {"abc", -1}, {"abc", 100}, {"", 0}, {"abc", INT_MIN}, {"abc", INT_MAX}};
+    const Case cases[] = {{"abc", 3}, {"abc", -1},      {"abc", 100},
+                          {"", 0},    {"abc", INT_MIN}, {"abc", INT_MAX}};
     for (const Case& c : cases) {
         String s(c.text);
         EXPECT_EXIT((sendStdoutToStderr(), (void)s[c.index]), ::testing::ExitedWithCode(1),

@@ -68,7 +68,7 @@ TEST(TruncateToInt, TruncatesTowardsZeroAndSaturatesOutsideInt)
 // crash nor be converted unchecked (UBSan watches the conversions).
 TEST_F(ParserTest, HugeNumbersSaturateWhereIntegersAreNeeded)
 {
-    const std::string huge(40, '9');       // about 1e40: infinite as float
+    const std::string huge(40, '9');                     // about 1e40: infinite as float
     const std::string big = "1" + std::string(30, '0');  // 1e30
 
     EXPECT_EQ(parse("(see " + huge + " ((p \"Beta\" " + big + " goalie) 1 2))"), 1);
@@ -97,11 +97,17 @@ TEST_F(ParserTest, HugeNumbersSaturateWhereIntegersAreNeeded)
     EXPECT_EQ(p.typeChanges[0].unum, INT_MIN);
     EXPECT_EQ(p.typeChanges[0].type, INT_MAX);
 
-    EXPECT_EQ(parse("(sense_body " + huge + " (view_mode high normal) (stamina 1 1) (speed 0 0)"
-                    " (head_angle 0) (kick " + big + ") (dash -" + huge + ") (turn -) (say 0)"
+    EXPECT_EQ(parse("(sense_body " + huge +
+                    " (view_mode high normal) (stamina 1 1) (speed 0 0)"
+                    " (head_angle 0) (kick " +
+                    big + ") (dash -" + huge +
+                    ") (turn -) (say 0)"
                     " (turn_neck 0) (catch 0) (move 0) (change_view 0) (arm (movable 0)"
-                    " (expires 0) (target 0 0) (count 0)) (focus (target l " + big + ")"
-                    " (count 0)) (tackle (expires 0) (count 0)))"), 1);
+                    " (expires 0) (target 0 0) (count 0)) (focus (target l " +
+                    big +
+                    ")"
+                    " (count 0)) (tackle (expires 0) (count 0)))"),
+              1);
     ASSERT_EQ(p.bodies.size(), 1u);
     EXPECT_EQ(p.bodies[0]->time, INT_MAX);
     EXPECT_EQ(p.bodies[0]->kickCount, INT_MAX);
@@ -123,7 +129,8 @@ TEST_F(ParserTest, HugeNumbersSaturateWhereIntegersAreNeeded)
 TEST_F(ParserTest, VisualPurgesStampsAndHandsOverEveryObject)
 {
     EXPECT_EQ(parse("(see 12 ((f c) 10 20) ((g r) 30 -40) ((b) 5 6) ((l b) 7 8)"
-                    " ((p \"Beta\" 9) 11 12))"), 1);
+                    " ((p \"Beta\" 9) 11 12))"),
+              1);
     EXPECT_EQ(p.purges, 1);
     ASSERT_EQ(p.timeStamps.size(), 1u);
     EXPECT_EQ(p.timeStamps[0], 12);
@@ -241,7 +248,8 @@ TEST_F(ParserTest, UnknownObjectNameIsAParseFailureNotACrash)
 TEST_F(ParserTest, PlayerNames)
 {
     EXPECT_EQ(parse("(see 1 ((p \"Alpha Team\" 7 goalie) 1 2) ((P) 3 4) ((p \"Beta\") 5 6)"
-                    " ((p) 7 8) ((p \"Beta\" 4) 9 10) ((p x 5) 1 2))"), 1);
+                    " ((p) 7 8) ((p \"Beta\" 4) 9 10) ((p x 5) 1 2))"),
+              1);
     std::vector<Player*> pl = p.players();
     ASSERT_EQ(pl.size(), 6u);
     EXPECT_STREQ(pl[0]->team.c_str(), "Alpha Team");
@@ -267,16 +275,11 @@ TEST_F(ParserTest, FlagNames)
         char kind, letter1, letter2;
         int number;
     } cases[] = {
-        {"f c", ' ', 'c', ' ', -1},
-        {"f c t", ' ', 'c', 't', -1},
-        {"f l t", ' ', 'l', 't', -1},
-        {"f p l c", 'p', 'l', 'c', -1},
-        {"f g r b", 'g', 'r', 'b', -1},
-        {"f t l 10", ' ', 't', 'l', 10},
-        {"f b r 50", ' ', 'b', 'r', 50},
-        {"f r b 30", ' ', 'r', 'b', 30},
-        {"f l 0", ' ', 'l', '0', 0},
-        {"f t 0", ' ', 't', '0', 0},
+        {"f c", ' ', 'c', ' ', -1},      {"f c t", ' ', 'c', 't', -1},
+        {"f l t", ' ', 'l', 't', -1},    {"f p l c", 'p', 'l', 'c', -1},
+        {"f g r b", 'g', 'r', 'b', -1},  {"f t l 10", ' ', 't', 'l', 10},
+        {"f b r 50", ' ', 'b', 'r', 50}, {"f r b 30", ' ', 'r', 'b', 30},
+        {"f l 0", ' ', 'l', '0', 0},     {"f t 0", ' ', 't', '0', 0},
         {"F", ' ', ' ', ' ', -1},
     };
     for (const Case& c : cases) {
@@ -312,11 +315,21 @@ public:
     {
         ++objectCount;
         switch (named.kind) {
-        case NamedObject::FLAG: pool.addFlag(static_cast<Flag*>(named.obj)); break;
-        case NamedObject::PLAYER: pool.addPlayer(static_cast<Player*>(named.obj)); break;
-        case NamedObject::LINE: pool.addLine(static_cast<Line*>(named.obj)); break;
-        case NamedObject::GOAL: pool.addGoal(static_cast<Goal*>(named.obj)); break;
-        case NamedObject::BALL: pool.addBall(static_cast<Ball*>(named.obj)); break;
+            case NamedObject::FLAG:
+                pool.addFlag(static_cast<Flag*>(named.obj));
+                break;
+            case NamedObject::PLAYER:
+                pool.addPlayer(static_cast<Player*>(named.obj));
+                break;
+            case NamedObject::LINE:
+                pool.addLine(static_cast<Line*>(named.obj));
+                break;
+            case NamedObject::GOAL:
+                pool.addGoal(static_cast<Goal*>(named.obj));
+                break;
+            case NamedObject::BALL:
+                pool.addBall(static_cast<Ball*>(named.obj));
+                break;
         }
     }
     void PurgeObjectCache() override { pool.purge(); }
@@ -364,7 +377,8 @@ TEST_F(ParserTest, CoachVisualStoresPositionsAndVelocitiesAsGiven)
     p.neck = 45.0f;  // the coach adds no neck angle and folds nothing
     EXPECT_EQ(parse("(see_global 7 ((g r) 52.5 0) ((b) -9.5 1.25 -0.5 2e-1)"
                     " ((p \"Alpha\" 1 goalie) -50 0 0 0 190 -200)"
-                    " ((p \"Beta\" 2) 1 2 3 4 5 6 7 t))"), 1);
+                    " ((p \"Beta\" 2) 1 2 3 4 5 6 7 t))"),
+              1);
     EXPECT_EQ(p.timeStamps.back(), 7);
     ASSERT_EQ(p.objects.size(), 4u);
     const Goal& g = *p.goals()[0];
@@ -426,8 +440,7 @@ TEST_F(ParserTest, HearingBySender)
         {"(hear 40 online_coach_left (freeform \"Press (high).\"))", SENDER_COACH_LEFT,
          "(freeform \"Press (high).\")", 0, 0},
         {"(hear 40 online_coach_right (x))", SENDER_COACH_RIGHT, "(x)", 0, 0},
-        {"(hear 20 (p \"Alpha\" 1 goalie) \"A1.t020-ok\")", SENDER_OWN_PLAYER, "A1.t020-ok",
-         1, 1},
+        {"(hear 20 (p \"Alpha\" 1 goalie) \"A1.t020-ok\")", SENDER_OWN_PLAYER, "A1.t020-ok", 1, 1},
         {"(hear 20 (p \"Alpha\" 3) \"A3\")", SENDER_OWN_PLAYER, "A3", 3, 3},
     };
     for (const Case& c : cases) {
@@ -477,8 +490,8 @@ TEST_F(ParserTest, HearingFailures)
     for (const Case& c : cases) {
         p.clear();
         EXPECT_EQ(parse(c.msg), 0) << c.msg;
-        EXPECT_EQ(out.find(std::string("PARSE_FAIL: ") + c.failure + "\n"), 0u)
-            << c.msg << "\n" << out;
+        EXPECT_EQ(out.find(std::string("PARSE_FAIL: ") + c.failure + "\n"), 0u) << c.msg << "\n"
+                                                                                << out;
         EXPECT_TRUE(p.audio.empty());
     }
 }
@@ -563,11 +576,12 @@ TEST_F(ParserTest, BodyViewWordsAndNobodyFocused)
         int q, w;
     } cases[] = {{"high", "narrow", 1, 0}, {"high", "normal", 1, 1}, {"low", "wide", 0, 2}};
     for (const Case& c : cases) {
-        std::string msg = std::string("(sense_body 1 (view_mode ") + c.quality + " " + c.width
-            + ") (stamina 1 1) (speed 0 0) (head_angle 0) (kick 0) (dash 0) (turn 0) (say 0)"
-              " (turn_neck 0) (catch 0) (move 0) (change_view 0) (arm (movable 0)"
-              " (expires 0) (target 0 0) (count 0)) (focus (target none) (count 0))"
-              " (tackle (expires 0) (count 0)))";
+        std::string msg =
+            std::string("(sense_body 1 (view_mode ") + c.quality + " " + c.width +
+            ") (stamina 1 1) (speed 0 0) (head_angle 0) (kick 0) (dash 0) (turn 0) (say 0)"
+            " (turn_neck 0) (catch 0) (move 0) (change_view 0) (arm (movable 0)"
+            " (expires 0) (target 0 0) (count 0)) (focus (target none) (count 0))"
+            " (tackle (expires 0) (count 0)))";
         p.clear();
         ASSERT_EQ(parse(msg), 1) << out;
         EXPECT_EQ(p.bodies[0]->viewQuality, c.q);
@@ -591,12 +605,11 @@ TEST_F(ParserTest, BodyFailuresDiscardTheReport)
     } cases[] = {
         {"(sense_body x)", "Expecting NUMBER"},
         {replaced(" (tackle (expires 13) (count 14))", ""), "Expecting LPAREN"},
-        {replaced("(tackle (expires 13) (count 14))",
-                  "(tackle (expires 13) (count 14)) (extra 1)"), "Expecting RPAREN"},
+        {replaced("(tackle (expires 13) (count 14))", "(tackle (expires 13) (count 14)) (extra 1)"),
+         "Expecting RPAREN"},
         {replaced("(stamina 7326.91 0.912946)", "(stamina 7326.91 0.912946 130600)"),
          "Expecting RPAREN"},
-        {replaced("(view_mode low wide)", "(view_mode medium wide)"),
-         "Expecting WORD: high, low"},
+        {replaced("(view_mode low wide)", "(view_mode medium wide)"), "Expecting WORD: high, low"},
         {replaced("(view_mode low wide)", "(view_mode low huge)"),
          "Expecting WORD: narrow, normal, wide"},
         {replaced("(kick 4)", "(4)"), "Expecting WORD"},
@@ -608,8 +621,8 @@ TEST_F(ParserTest, BodyFailuresDiscardTheReport)
     for (const Case& c : cases) {
         p.clear();
         EXPECT_EQ(parse(c.msg), 0) << c.msg;
-        EXPECT_EQ(out.find(std::string("PARSE_FAIL: ") + c.failure + "\n"), 0u)
-            << c.msg << "\n" << out;
+        EXPECT_EQ(out.find(std::string("PARSE_FAIL: ") + c.failure + "\n"), 0u) << c.msg << "\n"
+                                                                                << out;
         EXPECT_EQ(err, "BIG BAD PARSER ERROR EXITING...\n");
         EXPECT_TRUE(p.bodies.empty()) << c.msg;
     }
@@ -622,7 +635,8 @@ TEST_F(ParserTest, PlayerTypeTakesTwelveGroupsByPosition)
     EXPECT_EQ(parse("(player_type (id 3)(player_speed_max 1.05)(stamina_inc_max 48.46)"
                     "(player_decay 0.499)(inertia_moment 7.47)(dash_power_rate 0.0054)"
                     "(player_size 0.3)(kickable_margin 0.76)(kick_rand)(extra_stamina 71.7)"
-                    "(effort_max 0.91)(effort_min 0.51)(kick_power_rate 0.027)(more 1))"), 1);
+                    "(effort_max 0.91)(effort_min 0.51)(kick_power_rate 0.027)(more 1))"),
+              1);
     ASSERT_EQ(p.playerTypes.size(), 1u);
     const RecordingParser::PlayerType& t = p.playerTypes[0];
     EXPECT_EQ(t.id, 3);

@@ -76,9 +76,12 @@ std::vector<std::string> traceMessages(const std::string& trace, const std::stri
 class ServerConstants : public ::testing::Test {
 protected:
     ServerConstants()
-        : dashPowerRate(DASH_POWER_RATE), staminaIncMax(STAMINA_INC_MAX),
-          playerDecay(PLAYER_DECAY), inertiaMoment(INERTIA_MOMENT),
-          kickableMargin(KICKABLE_MARGIN), kickableArea(KICKABLE_AREA),
+        : dashPowerRate(DASH_POWER_RATE),
+          staminaIncMax(STAMINA_INC_MAX),
+          playerDecay(PLAYER_DECAY),
+          inertiaMoment(INERTIA_MOMENT),
+          kickableMargin(KICKABLE_MARGIN),
+          kickableArea(KICKABLE_AREA),
           playerSpeedMax(PLAYER_SPEED_MAX)
     {
     }
@@ -104,8 +107,8 @@ protected:
         EXPECT_EQ(playerSpeedMax, PLAYER_SPEED_MAX);
     }
 
-    float dashPowerRate, staminaIncMax, playerDecay, inertiaMoment, kickableMargin,
-        kickableArea, playerSpeedMax;
+    float dashPowerRate, staminaIncMax, playerDecay, inertiaMoment, kickableMargin, kickableArea,
+        playerSpeedMax;
 };
 
 class PlayerTypes : public ServerConstants {
@@ -363,8 +366,8 @@ protected:
     // Substitutions the server received, in order.
     std::vector<std::string> substitutions(size_t expected)
     {
-        link.server.waitFor(
-            [&] { return link.server.received().size() >= 2 + expected; }, Millis(3000));
+        link.server.waitFor([&] { return link.server.received().size() >= 2 + expected; },
+                            Millis(3000));
         std::vector<std::string> texts;
         for (const ScriptedServer::Datagram& d : link.server.received())
             if (d.text.rfind("(change_player_type", 0) == 0)
@@ -380,10 +383,11 @@ TEST_F(CoachChoice, ReportsEachTypeOnOneLine)
 {
     ::testing::internal::CaptureStdout();
     store(*agent, 0, TypeValues());
-    EXPECT_EQ("0 : player speed max = 1, stam inc = 45,  pl decay = 0.4, max decay = 0.5, "
-              "moment = 5, dp rate = 0.006, size = 0.3, kick margin = 0.7, rand = 0.1, "
-              "extra stam = 50, eff max = 1, eff min = 0.6\n",
-              ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(
+        "0 : player speed max = 1, stam inc = 45,  pl decay = 0.4, max decay = 0.5, "
+        "moment = 5, dp rate = 0.006, size = 0.3, kick margin = 0.7, rand = 0.1, "
+        "extra stam = 50, eff max = 1, eff min = 0.6\n",
+        ::testing::internal::GetCapturedStdout());
 }
 
 // Types 1 and 3 are not eligible, 6 scores too little, 4 and 5 tie.
@@ -422,23 +426,25 @@ TEST_F(CoachChoice, PicksTheBestEligibleTypesAndSubstitutes)
 
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(4520, agent->hetero());
-    EXPECT_NE(std::string::npos, out.find("4 : f1, player speed max = 1, stam inc = 45, kick marg 0.7\n"
-                                          "5 : s2, player speed max = 1, stam inc = 45, kick marg 0.7\n"
-                                          "2 : t3, player speed max = 1, stam inc = 36.5, kick marg 0.85\n"
-                                          "0 : l4, player speed max = 1, stam inc = 45, kick marg 0.7\n"))
+    EXPECT_NE(std::string::npos,
+              out.find("4 : f1, player speed max = 1, stam inc = 45, kick marg 0.7\n"
+                       "5 : s2, player speed max = 1, stam inc = 45, kick marg 0.7\n"
+                       "2 : t3, player speed max = 1, stam inc = 36.5, kick marg 0.85\n"
+                       "0 : l4, player speed max = 1, stam inc = 45, kick marg 0.7\n"))
         << out;
-    const std::string assigned = " 1:  type 4\n 2:  type 4\n 3:  type 4\n"
-                                 " 4:  type 5\n 5:  type 5\n 6:  type 5\n"
-                                 " 7:  type 2\n 8:  type 2\n 9:  type 2\n4520\n";
+    const std::string assigned =
+        " 1:  type 4\n 2:  type 4\n 3:  type 4\n"
+        " 4:  type 5\n 5:  type 5\n 6:  type 5\n"
+        " 7:  type 2\n 8:  type 2\n 9:  type 2\n4520\n";
     EXPECT_NE(std::string::npos, out.find(assigned)) << out;
     EXPECT_EQ(assigned, err);
 
-    EXPECT_EQ((std::vector<std::string>{
-                  "(change_player_type 1 4)", "(change_player_type 2 4)", "(change_player_type 3 4)",
-                  "(change_player_type 4 5)", "(change_player_type 5 5)", "(change_player_type 6 5)",
-                  "(change_player_type 7 2)", "(change_player_type 8 2)",
-                  "(change_player_type 9 2)"}),
-              substitutions(9));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "(change_player_type 1 4)", "(change_player_type 2 4)", "(change_player_type 3 4)",
+            "(change_player_type 4 5)", "(change_player_type 5 5)", "(change_player_type 6 5)",
+            "(change_player_type 7 2)", "(change_player_type 8 2)", "(change_player_type 9 2)"}),
+        substitutions(9));
     expectUnchanged();
 }
 
@@ -491,11 +497,11 @@ TEST_F(CoachChoice, ChoosesFromTheServersTypes)
 
     // Scores: 1 3.244, 5 2.995, 2 2.985, 6 2.970, 3 2.963, 4 2.954.
     EXPECT_EQ(1526, agent->hetero());
-    EXPECT_EQ((std::vector<std::string>{
-                  "(change_player_type 1 1)", "(change_player_type 2 1)", "(change_player_type 3 1)",
-                  "(change_player_type 4 5)", "(change_player_type 5 5)", "(change_player_type 6 5)",
-                  "(change_player_type 7 2)", "(change_player_type 8 2)", "(change_player_type 9 2)",
-                  "(change_player_type 10 6)"}),
+    EXPECT_EQ((std::vector<std::string>{"(change_player_type 1 1)", "(change_player_type 2 1)",
+                                        "(change_player_type 3 1)", "(change_player_type 4 5)",
+                                        "(change_player_type 5 5)", "(change_player_type 6 5)",
+                                        "(change_player_type 7 2)", "(change_player_type 8 2)",
+                                        "(change_player_type 9 2)", "(change_player_type 10 6)"}),
               substitutions(10));
     expectUnchanged();
 }

@@ -64,8 +64,7 @@ std::string bodyReport(int time, int stamina = 8000)
 {
     std::string text = ScriptedServer::bodyReport(time);
     const std::string fresh = "(stamina 8000 1)";
-    text.replace(text.find(fresh), fresh.size(),
-                 "(stamina " + std::to_string(stamina) + " 1)");
+    text.replace(text.find(fresh), fresh.size(), "(stamina " + std::to_string(stamina) + " 1)");
     return text;
 }
 
@@ -83,8 +82,7 @@ void PrintTo(const CatchCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GoalieCatch : public ::testing::TestWithParam<CatchCase> {
-};
+class GoalieCatch : public ::testing::TestWithParam<CatchCase> {};
 
 TEST_P(GoalieCatch, CatchesACloseBallInItsAreaDuringPlay)
 {
@@ -98,8 +96,7 @@ TEST_P(GoalieCatch, CatchesACloseBallInItsAreaDuringPlay)
     deliver(link, agent, std::string("(see 21 ") + c.ball + ")");
 
     const std::vector<std::string> sent = settled(link.server, agent);
-    const bool caught =
-        std::find(sent.begin(), sent.end(), "(catch -12.000)") != sent.end();
+    const bool caught = std::find(sent.begin(), sent.end(), "(catch -12.000)") != sent.end();
     EXPECT_EQ(c.catches, caught);
     for (const std::string& t : sent) {
         if (t != "(catch -12.000)") {
@@ -151,8 +148,8 @@ TEST(ChaserPlan, TheTurnAndTheDashesGoOutOnePerBodyReport)
             deliver(link, agent, bodyReport(static_cast<int>(cycle) + 1));
         }
         const size_t expected = std::min(cycle, plan.size());
-        ASSERT_TRUE(link.server.waitFor([&] { return commandsSent(link.server).size() >= expected; },
-                                        kWait))
+        ASSERT_TRUE(link.server.waitFor(
+            [&] { return commandsSent(link.server).size() >= expected; }, kWait))
             << cycle;
         // Nothing more than one command per report, and none once the plan
         // is spent.
@@ -217,10 +214,9 @@ TEST(GameEndProgram, TimeOverSaysByeAndEndsWithStatusZero)
         server.at(Millis(400), "(hear 0 referee play_on)");
         server.at(Millis(900), "(hear 300 referee time_over)");
         ChildProcess child;
-        ASSERT_TRUE(child.start(program,
-                                {"-s", "127.0.0.1", "-f", "433", "-p",
-                                 std::to_string(server.port())},
-                                SOURCE_DIR));
+        ASSERT_TRUE(child.start(
+            program, {"-s", "127.0.0.1", "-f", "433", "-p", std::to_string(server.port())},
+            SOURCE_DIR));
         const ProcessResult result = child.finish(15.0);
         EXPECT_TRUE(result.exited) << program << "\n" << result.out << result.err;
         EXPECT_EQ(0, result.exitStatus) << program;
@@ -250,17 +246,17 @@ TEST(GoalieCatchProgram, CatchesACloseBallDuringPlay)
         server.at(Millis(550), "(see 11 ((f c) 50 0) ((l r) 102.5 90) ((b) 2.5 33))");
         server.at(Millis(750), "(see 13 ((f c) 50 0) ((l r) 102.5 90) ((b) 1.5 -12))");
         ChildProcess child;
-        ASSERT_TRUE(child.start(program,
-                                {"-s", "127.0.0.1", "-f", "433", "-g", "-p",
-                                 std::to_string(server.port())},
-                                SOURCE_DIR));
+        ASSERT_TRUE(child.start(
+            program, {"-s", "127.0.0.1", "-f", "433", "-g", "-p", std::to_string(server.port())},
+            SOURCE_DIR));
         EXPECT_TRUE(server.waitFor(
             [&] {
                 const std::vector<std::string> sent = commandsSent(server);
                 return std::find(sent.begin(), sent.end(), "(catch -12.000)") != sent.end();
             },
             kWait))
-            << program << "\n" << child.stdoutText() << child.stderrText();
+            << program << "\n"
+            << child.stdoutText() << child.stderrText();
         for (const std::string& t : commandsSent(server)) {
             EXPECT_NE("(catch 33.000)", t) << program;
         }
@@ -280,8 +276,7 @@ void PrintTo(const TiredCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class StaminaReportE2E : public ::testing::TestWithParam<TiredCase> {
-};
+class StaminaReportE2E : public ::testing::TestWithParam<TiredCase> {};
 
 TEST_P(StaminaReportE2E, ATiredPlayerSaysItsStaminaWhenPlayStops)
 {
@@ -325,10 +320,9 @@ TEST(StaminaReportProgram, ATiredPlayerSaysItsStaminaWhenPlayStops)
         server.at(Millis(450), "(hear 1 referee play_on)");
         server.at(Millis(850), "(hear 5 referee kick_in_r)");
         ChildProcess child;
-        ASSERT_TRUE(child.start(program,
-                                {"-s", "127.0.0.1", "-f", "433", "-p",
-                                 std::to_string(server.port())},
-                                SOURCE_DIR));
+        ASSERT_TRUE(child.start(
+            program, {"-s", "127.0.0.1", "-f", "433", "-p", std::to_string(server.port())},
+            SOURCE_DIR));
         const std::string say =
             std::string("(say ") + HystereticAgent::encodeStamina(960).c_str() + ")";
         EXPECT_TRUE(server.waitFor(
@@ -337,7 +331,8 @@ TEST(StaminaReportProgram, ATiredPlayerSaysItsStaminaWhenPlayStops)
                 return std::find(sent.begin(), sent.end(), say) != sent.end();
             },
             kWait))
-            << program << "\n" << child.stdoutText() << child.stderrText();
+            << program << "\n"
+            << child.stdoutText() << child.stderrText();
     }
 }
 

@@ -92,8 +92,8 @@ void expectViewsTeamMessagesAndCoachSays(const std::vector<SimServer::Record>& l
                 playOnSince = r.cycle;
             continue;
         }
-        const bool coach = r.sender.size() > 6 &&
-                           r.sender.compare(r.sender.size() - 6, 6, "_Coach") == 0;
+        const bool coach =
+            r.sender.size() > 6 && r.sender.compare(r.sender.size() - 6, 6, "_Coach") == 0;
         for (const std::string& command : loggedCommands(r.text)) {
             if (command.rfind("(change_view ", 0) == 0)
                 viewChanges[r.sender]++;

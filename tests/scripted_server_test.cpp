@@ -20,7 +20,8 @@ using Clock = ScriptedServer::Clock;
 
 const Millis kTimeout(5000);
 
-bool startsWith(const std::string& text, const std::string& prefix) {
+bool startsWith(const std::string& text, const std::string& prefix)
+{
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -33,16 +34,21 @@ public:
         Clock::time_point at;
     };
 
-    UdpClient() {
+    UdpClient()
+    {
         _fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr = loopback(0);
-        if (_fd >= 0) bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        if (_fd >= 0)
+            bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     }
-    ~UdpClient() {
-        if (_fd >= 0) close(_fd);
+    ~UdpClient()
+    {
+        if (_fd >= 0)
+            close(_fd);
     }
 
-    bool send(int port, const std::string& text, bool withNul = true) {
+    bool send(int port, const std::string& text, bool withNul = true)
+    {
         sockaddr_in to = loopback(port);
         size_t n = text.size() + (withNul ? 1 : 0);
         return sendto(_fd, text.c_str(), n, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
@@ -50,14 +56,18 @@ public:
     }
 
     // The next datagram, or false when none arrives within timeout.
-    bool receive(Reply* reply, Millis timeout = kTimeout) {
+    bool receive(Reply* reply, Millis timeout = kTimeout)
+    {
         pollfd pfd{_fd, POLLIN, 0};
-        if (poll(&pfd, 1, static_cast<int>(timeout.count())) != 1) return false;
+        if (poll(&pfd, 1, static_cast<int>(timeout.count())) != 1)
+            return false;
         char buffer[65536];
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        ssize_t n = recvfrom(_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0) return false;
+        ssize_t n =
+            recvfrom(_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return false;
         reply->bytes.assign(buffer, static_cast<size_t>(n));
         reply->fromPort = ntohs(from.sin_port);
         reply->at = Clock::now();
@@ -68,7 +78,8 @@ public:
     UdpClient& operator=(const UdpClient&) = delete;
 
 private:
-    static sockaddr_in loopback(int port) {
+    static sockaddr_in loopback(int port)
+    {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -81,13 +92,16 @@ private:
 
 // The payload's text when it ends with exactly one NUL, else a marker that
 // matches no expected text.
-std::string textOf(const UdpClient::Reply& reply) {
+std::string textOf(const UdpClient::Reply& reply)
+{
     const std::string& b = reply.bytes;
-    if (b.empty() || b.back() != '\0' || b.find('\0') != b.size() - 1) return "<not NUL-terminated>";
+    if (b.empty() || b.back() != '\0' || b.find('\0') != b.size() - 1)
+        return "<not NUL-terminated>";
     return b.substr(0, b.size() - 1);
 }
 
-TEST(ScriptedServerTest, AnswersTheRegistrationFromASecondPortAndRecordsBothPorts) {
+TEST(ScriptedServerTest, AnswersTheRegistrationFromASecondPortAndRecordsBothPorts)
+{
     ScriptedServer server;
     ASSERT_TRUE(server.ok());
     ASSERT_NE(server.port(), server.replyPort());
@@ -98,7 +112,8 @@ TEST(ScriptedServerTest, AnswersTheRegistrationFromASecondPortAndRecordsBothPort
     ASSERT_TRUE(client.send(server.port(), "(init Team (version 9))"));
 
     UdpClient::Reply reply;
-    const char* expected[] = {"(init l 2 before_kick_off)", "(server_param (a 1))", "(player_param (b 2))"};
+    const char* expected[] = {"(init l 2 before_kick_off)", "(server_param (a 1))",
+                              "(player_param (b 2))"};
     for (const char* text : expected) {
         ASSERT_TRUE(client.receive(&reply)) << text;
         EXPECT_EQ(text, textOf(reply));
@@ -132,7 +147,8 @@ TEST(ScriptedServerTest, AnswersTheRegistrationFromASecondPortAndRecordsBothPort
     EXPECT_GE(sent[0].at, got[0].at);
 }
 
-TEST(ScriptedServerTest, PlaysBodyReportsAboutEveryHundredMillisecondsWithScheduledLinesInOrder) {
+TEST(ScriptedServerTest, PlaysBodyReportsAboutEveryHundredMillisecondsWithScheduledLinesInOrder)
+{
     ScriptedServer server;
     ASSERT_TRUE(server.ok());
     server.bodyReports(Millis(100), 5);
@@ -145,12 +161,14 @@ TEST(ScriptedServerTest, PlaysBodyReportsAboutEveryHundredMillisecondsWithSchedu
     ASSERT_TRUE(client.send(server.port(), "(init Team (version 9))"));
 
     std::vector<UdpClient::Reply> replies;
-    while (replies.size() < 7 && client.receive(&reply)) replies.push_back(reply);
+    while (replies.size() < 7 && client.receive(&reply))
+        replies.push_back(reply);
     ASSERT_EQ(7u, replies.size());
     EXPECT_EQ("(init l 2 before_kick_off)", textOf(replies[0]));
     std::vector<std::string> expected = {
-        ScriptedServer::bodyReport(0), ScriptedServer::bodyReport(1), "(hear 0 referee play_on)",
-        ScriptedServer::bodyReport(2), ScriptedServer::bodyReport(3), ScriptedServer::bodyReport(4)};
+        ScriptedServer::bodyReport(0), ScriptedServer::bodyReport(1),
+        "(hear 0 referee play_on)",    ScriptedServer::bodyReport(2),
+        ScriptedServer::bodyReport(3), ScriptedServer::bodyReport(4)};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(expected[i], textOf(replies[i + 1])) << i;
         EXPECT_EQ(server.replyPort(), replies[i + 1].fromPort);
@@ -161,7 +179,8 @@ TEST(ScriptedServerTest, PlaysBodyReportsAboutEveryHundredMillisecondsWithSchedu
     std::vector<ScriptedServer::Datagram> sent = server.sent();
     std::vector<Clock::time_point> reports;
     for (const auto& d : sent) {
-        if (startsWith(d.text, "(sense_body ")) reports.push_back(d.at);
+        if (startsWith(d.text, "(sense_body "))
+            reports.push_back(d.at);
     }
     ASSERT_EQ(5u, reports.size());
     for (size_t i = 0; i < reports.size(); ++i) {
@@ -173,7 +192,8 @@ TEST(ScriptedServerTest, PlaysBodyReportsAboutEveryHundredMillisecondsWithSchedu
     EXPECT_LT(replies.back().at - replies[0].at, Millis(3000));
 }
 
-TEST(ScriptedServerTest, AnEmptyReplyLeavesTheRegistrationUnanswered) {
+TEST(ScriptedServerTest, AnEmptyReplyLeavesTheRegistrationUnanswered)
+{
     ScriptedServer server;
     ASSERT_TRUE(server.ok());
     server.setReply("");
@@ -186,7 +206,8 @@ TEST(ScriptedServerTest, AnEmptyReplyLeavesTheRegistrationUnanswered) {
     EXPECT_TRUE(server.sent().empty());
 }
 
-TEST(ScriptedServerTest, OnlyTheFirstDatagramOnTheWellKnownPortIsAnswered) {
+TEST(ScriptedServerTest, OnlyTheFirstDatagramOnTheWellKnownPortIsAnswered)
+{
     ScriptedServer server;
     ASSERT_TRUE(server.ok());
     UdpClient client;
@@ -197,7 +218,8 @@ TEST(ScriptedServerTest, OnlyTheFirstDatagramOnTheWellKnownPortIsAnswered) {
     EXPECT_EQ(server.port(), server.received()[1].port);
 }
 
-TEST(ScriptedServerTest, WaitForGivesUpAfterItsTimeout) {
+TEST(ScriptedServerTest, WaitForGivesUpAfterItsTimeout)
+{
     ScriptedServer server;
     ASSERT_TRUE(server.ok());
     Clock::time_point start = Clock::now();
@@ -205,7 +227,8 @@ TEST(ScriptedServerTest, WaitForGivesUpAfterItsTimeout) {
     EXPECT_GE(Clock::now() - start, Millis(200));
 }
 
-TEST(ScriptedServerTest, StopsCleanlyWhileItsScriptIsStillRunning) {
+TEST(ScriptedServerTest, StopsCleanlyWhileItsScriptIsStillRunning)
+{
     UdpClient client;
     for (int round = 0; round < 3; ++round) {
         ScriptedServer server;
@@ -218,7 +241,8 @@ TEST(ScriptedServerTest, StopsCleanlyWhileItsScriptIsStillRunning) {
     }
 }
 
-TEST(ScriptedServerTest, BodyReportsHaveTheFormOfTheTraces) {
+TEST(ScriptedServerTest, BodyReportsHaveTheFormOfTheTraces)
+{
     // The first body report of the field player's trace is for cycle 0.
     std::string firstReport;
     for (const TraceLine& line : loadTrace("player_left.txt")) {
@@ -228,16 +252,19 @@ TEST(ScriptedServerTest, BodyReportsHaveTheFormOfTheTraces) {
         }
     }
     EXPECT_EQ(firstReport, ScriptedServer::bodyReport(0));
-    EXPECT_TRUE(startsWith(ScriptedServer::bodyReport(42), "(sense_body 42 (view_mode high normal) "));
+    EXPECT_TRUE(
+        startsWith(ScriptedServer::bodyReport(42), "(sense_body 42 (view_mode high normal) "));
 }
 
-TEST(ScriptedServerTest, ParameterMessagesComeFromTheTraces) {
+TEST(ScriptedServerTest, ParameterMessagesComeFromTheTraces)
+{
     std::vector<std::string> messages = ScriptedServer::parameterMessages();
     ASSERT_EQ(20u, messages.size());
     EXPECT_TRUE(startsWith(messages[0], "(server_param ("));
     EXPECT_TRUE(startsWith(messages[1], "(player_param ("));
     for (size_t i = 2; i < messages.size(); ++i) {
-        EXPECT_TRUE(startsWith(messages[i], "(player_type (id " + std::to_string(i - 2) + ")")) << i;
+        EXPECT_TRUE(startsWith(messages[i], "(player_type (id " + std::to_string(i - 2) + ")"))
+            << i;
     }
     // The reconnection trace holds two runs; only the first one's are taken.
     EXPECT_EQ(20u, ScriptedServer::parameterMessages("reconnect.txt").size());

@@ -31,38 +31,54 @@ struct Program {
 
 const Program kPrograms[] = {{"Static", PLAYER_BIN}, {"Dynamic", PLAYER_DYN_BIN}};
 
-void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
+void PrintTo(const Program& program, std::ostream* os)
+{
+    *os << program.name;
+}
 
-std::string programName(const ::testing::TestParamInfo<Program>& info) {
+std::string programName(const ::testing::TestParamInfo<Program>& info)
+{
     return info.param.name;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
+bool startsWith(const std::string& text, const std::string& prefix)
+{
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Commands that travel through the command queue, one per server cycle.
-bool isQueuedCommand(const std::string& text) {
+bool isQueuedCommand(const std::string& text)
+{
     for (const char* prefix : {"(dash ", "(turn ", "(kick ", "(move ", "(tackle "}) {
-        if (startsWith(text, prefix)) return true;
+        if (startsWith(text, prefix))
+            return true;
     }
     return false;
 }
 
 // A sanitized build of the programs reports its findings on standard error;
 // an AddressSanitizer report even ends the process with status 1.
-bool hasSanitizerReport(const std::string& err) {
+bool hasSanitizerReport(const std::string& err)
+{
     return err.find("Sanitizer") != std::string::npos;
 }
 
-bool isBodyReport(const Datagram& d) { return startsWith(d.text, "(sense_body "); }
+bool isBodyReport(const Datagram& d)
+{
+    return startsWith(d.text, "(sense_body ");
+}
 
-bool isNarrowView(const std::string& text) { return text == "(change_view narrow low)"; }
+bool isNarrowView(const std::string& text)
+{
+    return text == "(change_view narrow low)";
+}
 
 // The first message of the field player's trace with that first word.
-std::string traceMessage(const std::string& word) {
+std::string traceMessage(const std::string& word)
+{
     for (const TraceLine& line : loadTrace("player_left.txt")) {
-        if (line.direction == 'R' && firstWord(line.text) == word) return line.text;
+        if (line.direction == 'R' && firstWord(line.text) == word)
+            return line.text;
     }
     ADD_FAILURE() << "no " << word << " message in the trace";
     return std::string();
@@ -70,7 +86,8 @@ std::string traceMessage(const std::string& word) {
 
 // The arguments that point a program at the scripted server; the coach's -c
 // comes before -p, which would otherwise be overridden.
-std::vector<std::string> serverArgs(const ScriptedServer& server, std::vector<std::string> role) {
+std::vector<std::string> serverArgs(const ScriptedServer& server, std::vector<std::string> role)
+{
     std::vector<std::string> args = {"-s", "127.0.0.1"};
     args.insert(args.end(), role.begin(), role.end());
     args.push_back("-p");
@@ -82,23 +99,28 @@ std::vector<std::string> serverArgs(const ScriptedServer& server, std::vector<st
 // killed and reaped before the server stops.
 class ServerLinkFixture {
 protected:
-    bool startAgent(const char* program, const std::vector<std::string>& role) {
+    bool startAgent(const char* program, const std::vector<std::string>& role)
+    {
         return _child.start(program, serverArgs(_server, role), SOURCE_DIR);
     }
 
-    std::string transcript() {
+    std::string transcript()
+    {
         return "--- stdout ---\n" + _child.stdoutText() + "--- stderr ---\n" + _child.stderrText();
     }
 
     // The first received datagram whose text satisfies match, or null.
-    static const Datagram* find(const std::vector<Datagram>& all, bool (*match)(const std::string&)) {
+    static const Datagram* find(const std::vector<Datagram>& all, bool (*match)(const std::string&))
+    {
         for (const Datagram& d : all) {
-            if (match(d.text)) return &d;
+            if (match(d.text))
+                return &d;
         }
         return nullptr;
     }
 
-    bool waitForQueuedCommand() {
+    bool waitForQueuedCommand()
+    {
         return _server.waitFor(
             [&] {
                 std::vector<Datagram> got = _server.received();
@@ -127,27 +149,53 @@ struct RoleCase {
 // 16, 15, 11 and 14, whose start points in 433/start_pos.dat are (-50, 0),
 // (-32, 24), (-32, -24) and (-34, 9).
 const RoleCase kRoles[] = {
-    {"Player", {"-f", "433"}, "(init l 2 before_kick_off)", "player_left.txt",
-     "(init Tarvenik2003 (version 9.000000 ))", {"(clang (ver 8 8))", "(ear (off opp))"},
+    {"Player",
+     {"-f", "433"},
+     "(init l 2 before_kick_off)",
+     "player_left.txt",
+     "(init Tarvenik2003 (version 9.000000 ))",
+     {"(clang (ver 8 8))", "(ear (off opp))"},
      "(move -32.00 24.00)"},
-    {"Goalie", {"-f", "433", "-g"}, "(init l 1 before_kick_off)", "goalie_left.txt",
-     "(init Tarvenik2003 (version 9.000000 ) (goalie))", {"(clang (ver 8 8))", "(ear (off opp))"},
+    {"Goalie",
+     {"-f", "433", "-g"},
+     "(init l 1 before_kick_off)",
+     "goalie_left.txt",
+     "(init Tarvenik2003 (version 9.000000 ) (goalie))",
+     {"(clang (ver 8 8))", "(ear (off opp))"},
      "(move -50.00 0.00)"},
-    {"RightSidePlayerOfNamedTeam", {"-f", "433", "-n", "Beta"}, "(init r 4 play_on)",
-     "player_right.txt", "(init Beta (version 9.000000 ))", {"(clang (ver 8 8))", "(ear (off opp))"},
+    {"RightSidePlayerOfNamedTeam",
+     {"-f", "433", "-n", "Beta"},
+     "(init r 4 play_on)",
+     "player_right.txt",
+     "(init Beta (version 9.000000 ))",
+     {"(clang (ver 8 8))", "(ear (off opp))"},
      "(move -34.00 9.00)"},
-    {"Reconnect", {"-f", "433", "-r", "3"}, "(reconnect l before_kick_off)", "reconnect.txt",
-     "(reconnect Tarvenik2003 3)", {"(clang (ver 8 8))", "(ear (off opp))"}, "(move -32.00 -24.00)"},
-    {"Coach", {"-c"}, "(init l ok)", "coach_left.txt", "(init Tarvenik2003 (version 9.000000 ))",
-     {"(eye on)"}, nullptr},
+    {"Reconnect",
+     {"-f", "433", "-r", "3"},
+     "(reconnect l before_kick_off)",
+     "reconnect.txt",
+     "(reconnect Tarvenik2003 3)",
+     {"(clang (ver 8 8))", "(ear (off opp))"},
+     "(move -32.00 -24.00)"},
+    {"Coach",
+     {"-c"},
+     "(init l ok)",
+     "coach_left.txt",
+     "(init Tarvenik2003 (version 9.000000 ))",
+     {"(eye on)"},
+     nullptr},
 };
 
-void PrintTo(const RoleCase& role, std::ostream* os) { *os << role.name; }
+void PrintTo(const RoleCase& role, std::ostream* os)
+{
+    *os << role.name;
+}
 
 class RegistrationTest : public ServerLinkFixture,
                          public ::testing::TestWithParam<std::tuple<Program, RoleCase>> {};
 
-TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheFirstBodyReport) {
+TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheFirstBodyReport)
+{
     const Program& program = std::get<0>(GetParam());
     const RoleCase& role = std::get<1>(GetParam());
     ASSERT_TRUE(_server.ok());
@@ -227,26 +275,30 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheF
         if (isQueuedCommand(d.text)) {
             EXPECT_EQ(role.startMove, d.text);
         }
-        if (startsWith(d.text, "(change_view")) ++views;
+        if (startsWith(d.text, "(change_view"))
+            ++views;
     }
     EXPECT_EQ(1, views);
     EXPECT_TRUE(_child.running()) << transcript();
     EXPECT_FALSE(hasSanitizerReport(_child.stderrText())) << transcript();
 }
 
-std::string registrationName(const ::testing::TestParamInfo<std::tuple<Program, RoleCase>>& info) {
+std::string registrationName(const ::testing::TestParamInfo<std::tuple<Program, RoleCase>>& info)
+{
     return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RegistrationTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kRoles)),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::ValuesIn(kRoles)),
                          registrationName);
 
 // --- Pacing of queued commands by body reports ---------------------------------
 
 class DispatchPacingTest : public ServerLinkFixture, public ::testing::TestWithParam<Program> {};
 
-TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneCommandPerReport) {
+TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneCommandPerReport)
+{
     ASSERT_TRUE(_server.ok());
     _server.setParameters(ScriptedServer::parameterMessages());
     // A second of silence after the handshake, ten reports, another silence,
@@ -261,19 +313,24 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
         const size_t digits = text.find(' ', 5);
         return text.replace(5, digits - 5, std::to_string(t));
     };
-    for (int offset : {600, 2600}) _server.at(Millis(offset), see);
+    for (int offset : {600, 2600})
+        _server.at(Millis(offset), see);
     // Three, three and two visual messages a cycle bring the view into step
     // (two rounds: a busy machine may merge two that wait together); then
     // one a cycle, 30 ms after the body report.
     for (int k = 0; k < 6; ++k)
         for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
             _server.at(Millis(1220 + 100 * k + 25 * i), seeAt(k));
-    for (int k = 6; k < 10; ++k) _server.at(Millis(1230 + 100 * k), seeAt(k));
-    for (int k = 0; k < 10; ++k) _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
-    for (int offset : {700, 1500, 3800}) _server.at(Millis(offset), hear);
+    for (int k = 6; k < 10; ++k)
+        _server.at(Millis(1230 + 100 * k), seeAt(k));
+    for (int k = 0; k < 10; ++k)
+        _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
+    for (int offset : {700, 1500, 3800})
+        _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));
 
-    ASSERT_TRUE(_server.waitFor([&] { return _server.received().size() >= 3; }, kWait)) << transcript();
+    ASSERT_TRUE(_server.waitFor([&] { return _server.received().size() >= 3; }, kWait))
+        << transcript();
     ASSERT_TRUE(waitForQueuedCommand()) << transcript();
     // Until the script has played out and a little longer.
     ASSERT_TRUE(_server.waitFor(
@@ -291,26 +348,30 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     // at once.
     std::vector<ScriptedServer::Clock::time_point> reports;
     for (const Datagram& d : sent) {
-        if (isBodyReport(d)) reports.push_back(d.at);
+        if (isBodyReport(d))
+            reports.push_back(d.at);
     }
     ASSERT_EQ(20u, reports.size());
     EXPECT_LT(got[2].at, reports[0]);
 
     int queued = 0;
     for (const Datagram& d : got) {
-        if (!isQueuedCommand(d.text)) continue;
+        if (!isQueuedCommand(d.text))
+            continue;
         ++queued;
         // The k-th command needs k body reports before it, and follows one
         // of them closely: nothing leaves during a silence.
         size_t before = 0;
-        while (before < reports.size() && reports[before] <= d.at) ++before;
+        while (before < reports.size() && reports[before] <= d.at)
+            ++before;
         EXPECT_GE(before, static_cast<size_t>(queued)) << d.text;
         ASSERT_GT(before, 0u) << d.text << " before any body report";
         EXPECT_LE(d.at - reports[before - 1], Millis(1000)) << d.text;
     }
     EXPECT_GE(queued, 1);
     bool inStep = false;
-    for (const Datagram& d : got) inStep = inStep || d.text == "(change_view normal high)";
+    for (const Datagram& d : got)
+        inStep = inStep || d.text == "(change_view normal high)";
     EXPECT_TRUE(inStep) << transcript();
     EXPECT_TRUE(_child.running()) << transcript();
     // The whole script, the long server_param included, was understood.
@@ -324,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, DispatchPacingTest, ::testing::ValuesIn(kProg
 
 // The server's reply, from an address the player was not given, fixes where
 // every later command goes.
-TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
+TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress)
+{
     ScriptedServer server("127.0.0.2");
     ASSERT_TRUE(server.ok());
     server.setParameters(ScriptedServer::parameterMessages());
@@ -341,7 +403,8 @@ TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
     std::vector<Datagram> got = server.received();
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(server.port(), got[0].port);
-    for (size_t i = 1; i < got.size(); ++i) EXPECT_EQ(server.replyPort(), got[i].port) << got[i].text;
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_EQ(server.replyPort(), got[i].port) << got[i].text;
     EXPECT_EQ("(move -32.00 24.00)", find(got, isQueuedCommand)->text);
     EXPECT_TRUE(child.running());
 }
@@ -350,17 +413,19 @@ TEST_P(DispatchPacingTest, RegistersWithAServerThatAnswersFromAnotherAddress) {
 
 // -3e38 is a number the formation file may hold; the start move carries all
 // of its digits.
-TEST_P(DispatchPacingTest, TheStartMoveCarriesAStartPointOfAnySize) {
+TEST_P(DispatchPacingTest, TheStartMoveCarriesAStartPointOfAnySize)
+{
     TempDir dir;
-    for (const char* name : {"attack_home.dat", "attack_zone.dat", "defense_home.dat", "defense_zone.dat",
-                             "players.dat"}) {
+    for (const char* name : {"attack_home.dat", "attack_zone.dat", "defense_home.dat",
+                             "defense_zone.dat", "players.dat"}) {
         std::ifstream in(std::string(SOURCE_DIR "/433/") + name);
         std::ostringstream text;
         text << in.rdbuf();
         dir.write(std::string("433/") + name, text.str());
     }
     std::string points;
-    for (int i = 0; i < 16; ++i) points += "-3e38 3e38\n";
+    for (int i = 0; i < 16; ++i)
+        points += "-3e38 3e38\n";
     dir.write("433/start_pos.dat", points);
     dir.write("cm_tvk.conf", "");
 
@@ -394,12 +459,16 @@ const SilenceCase kSilences[] = {
     {"CoachAfterReply", {"-c"}, "(init l ok)", 5},
 };
 
-void PrintTo(const SilenceCase& silence, std::ostream* os) { *os << silence.name; }
+void PrintTo(const SilenceCase& silence, std::ostream* os)
+{
+    *os << silence.name;
+}
 
 class LostServerTest : public ServerLinkFixture,
                        public ::testing::TestWithParam<std::tuple<Program, SilenceCase>> {};
 
-TEST_P(LostServerTest, EndsWithStatusOneAndSaysSoAfterTenSecondsOfSilence) {
+TEST_P(LostServerTest, EndsWithStatusOneAndSaysSoAfterTenSecondsOfSilence)
+{
     const Program& program = std::get<0>(GetParam());
     const SilenceCase& silence = std::get<1>(GetParam());
     ASSERT_TRUE(_server.ok());
@@ -414,20 +483,22 @@ TEST_P(LostServerTest, EndsWithStatusOneAndSaysSoAfterTenSecondsOfSilence) {
     EXPECT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_TRUE(result.exited) << "signal " << result.termSignal;
     EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
-    const std::string line = "No message from the server at 127.0.0.1 port " + std::to_string(_server.port()) +
-                             " for 10 seconds; giving up.\n";
+    const std::string line = "No message from the server at 127.0.0.1 port " +
+                             std::to_string(_server.port()) + " for 10 seconds; giving up.\n";
     EXPECT_NE(std::string::npos, result.err.find(line)) << result.err;
     // Ten seconds after the last message, not at the first quiet moment.
     EXPECT_GE(took, Millis(9000 + 100 * silence.messages));
     EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
 }
 
-std::string silenceName(const ::testing::TestParamInfo<std::tuple<Program, SilenceCase>>& info) {
+std::string silenceName(const ::testing::TestParamInfo<std::tuple<Program, SilenceCase>>& info)
+{
     return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LostServerTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kSilences)),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::ValuesIn(kSilences)),
                          silenceName);
 
 // --- Handshakes that fail -------------------------------------------------------
@@ -440,24 +511,51 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"ErrorReply", {"-f", "433"}, "(error no_more_team)",
+    {"ErrorReply",
+     {"-f", "433"},
+     "(error no_more_team)",
      "Unable to connect to server.  Error is: no_more_team"},
-    {"UnparsableReply", {"-f", "433"}, "(hello world)", "Unrecognized or empty init string: 'hello world'"},
-    {"ReplyWithoutBrackets", {"-f", "433"}, "garbage", "Unrecognized or empty init string: 'arbag'"},
-    {"CoachReplyToAPlayer", {"-f", "433"}, "(init l ok)", "Unrecognized or empty init string: 'init l ok'"},
-    {"PlayerReplyToTheCoach", {"-c"}, "(init l 2 before_kick_off)", "Error. Okay missing from init message"},
+    {"UnparsableReply",
+     {"-f", "433"},
+     "(hello world)",
+     "Unrecognized or empty init string: 'hello world'"},
+    {"ReplyWithoutBrackets",
+     {"-f", "433"},
+     "garbage",
+     "Unrecognized or empty init string: 'arbag'"},
+    {"CoachReplyToAPlayer",
+     {"-f", "433"},
+     "(init l ok)",
+     "Unrecognized or empty init string: 'init l ok'"},
+    {"PlayerReplyToTheCoach",
+     {"-c"},
+     "(init l 2 before_kick_off)",
+     "Error. Okay missing from init message"},
     {"UnknownSide", {"-f", "433"}, "(init x 2 before_kick_off)", "Error unknown side: x"},
-    {"UniformNumberZero", {"-f", "433"}, "(init l 0 before_kick_off)", "Error invalid player number: 0"},
-    {"UniformNumberTwelve", {"-f", "433"}, "(init l 12 before_kick_off)", "Error invalid player number: 12"},
-    {"NegativeUniformNumber", {"-f", "433"}, "(init l -1 before_kick_off)", "Error invalid player number: -1"},
+    {"UniformNumberZero",
+     {"-f", "433"},
+     "(init l 0 before_kick_off)",
+     "Error invalid player number: 0"},
+    {"UniformNumberTwelve",
+     {"-f", "433"},
+     "(init l 12 before_kick_off)",
+     "Error invalid player number: 12"},
+    {"NegativeUniformNumber",
+     {"-f", "433"},
+     "(init l -1 before_kick_off)",
+     "Error invalid player number: -1"},
 };
 
-void PrintTo(const FailureCase& failure, std::ostream* os) { *os << failure.name; }
+void PrintTo(const FailureCase& failure, std::ostream* os)
+{
+    *os << failure.name;
+}
 
 class HandshakeFailureTest : public ServerLinkFixture,
                              public ::testing::TestWithParam<std::tuple<Program, FailureCase>> {};
 
-TEST_P(HandshakeFailureTest, EndsTheProcessWithStatusOneAfterItsMessage) {
+TEST_P(HandshakeFailureTest, EndsTheProcessWithStatusOneAfterItsMessage)
+{
     const Program& program = std::get<0>(GetParam());
     const FailureCase& failure = std::get<1>(GetParam());
     ASSERT_TRUE(_server.ok());
@@ -481,12 +579,14 @@ TEST_P(HandshakeFailureTest, EndsTheProcessWithStatusOneAfterItsMessage) {
     EXPECT_EQ(_server.port(), got[0].port);
 }
 
-std::string failureName(const ::testing::TestParamInfo<std::tuple<Program, FailureCase>>& info) {
+std::string failureName(const ::testing::TestParamInfo<std::tuple<Program, FailureCase>>& info)
+{
     return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HandshakeFailureTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kFailures)),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::ValuesIn(kFailures)),
                          failureName);
 
 // --- Reconnect numbers refused at start-up ------------------------------------------
@@ -494,7 +594,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, HandshakeFailureTest,
 class ReconnectNumberTest : public ServerLinkFixture,
                             public ::testing::TestWithParam<std::tuple<Program, const char*>> {};
 
-TEST_P(ReconnectNumberTest, IsRefusedBeforeAnythingIsSent) {
+TEST_P(ReconnectNumberTest, IsRefusedBeforeAnythingIsSent)
+{
     const Program& program = std::get<0>(GetParam());
     const std::string number = std::get<1>(GetParam());
     ASSERT_TRUE(_server.ok());
@@ -504,20 +605,24 @@ TEST_P(ReconnectNumberTest, IsRefusedBeforeAnythingIsSent) {
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << result.out << result.err;
     EXPECT_EQ(1, result.exitStatus) << result.out << result.err;
-    EXPECT_EQ("Fatal: Invalid value \"" + number + "\" for -r: expected a uniform number from 1 to 11.\n",
-              result.err);
+    EXPECT_EQ(
+        "Fatal: Invalid value \"" + number + "\" for -r: expected a uniform number from 1 to 11.\n",
+        result.err);
     EXPECT_FALSE(hasSanitizerReport(result.err)) << result.err;
     EXPECT_FALSE(_server.waitFor([&] { return !_server.received().empty(); }, Millis(200)));
 }
 
-std::string reconnectName(const ::testing::TestParamInfo<std::tuple<Program, const char*>>& info) {
+std::string reconnectName(const ::testing::TestParamInfo<std::tuple<Program, const char*>>& info)
+{
     std::string number = std::get<1>(info.param);
-    if (number[0] == '-') number = "Minus" + number.substr(1);
+    if (number[0] == '-')
+        number = "Minus" + number.substr(1);
     return std::string(std::get<0>(info.param).name) + number;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReconnectNumberTest,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("0", "-2", "-40", "12")),
+                         ::testing::Combine(::testing::ValuesIn(kPrograms),
+                                            ::testing::Values("0", "-2", "-40", "12")),
                          reconnectName);
 
 }  // namespace

@@ -67,8 +67,7 @@ void PrintTo(const FieldCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class UnsignedFields : public ::testing::TestWithParam<FieldCase> {
-};
+class UnsignedFields : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(UnsignedFields, RoundTripAndSaturate)
 {
@@ -88,18 +87,15 @@ TEST_P(UnsignedFields, RoundTripAndSaturate)
 
 INSTANTIATE_TEST_SUITE_P(
     ShortMessage, UnsignedFields,
-    ::testing::Values(FieldCase{"Zero", 7, 12, 0, 0},
-                      FieldCase{"Stamina", 7, 12, 4000, 4000},
+    ::testing::Values(FieldCase{"Zero", 7, 12, 0, 0}, FieldCase{"Stamina", 7, 12, 4000, 4000},
                       FieldCase{"Largest", 7, 12, 4095, 4095},
                       FieldCase{"TooLargeSaturates", 7, 12, 5000, 4095},
                       FieldCase{"FarTooLargeSaturates", 7, 12, 1L << 40, 4095},
                       FieldCase{"NegativeIsZero", 7, 12, -5, 0},
-                      FieldCase{"LastBits", 50, 10, 1000, 1000},
-                      FieldCase{"OneBit", 59, 1, 7, 1}),
+                      FieldCase{"LastBits", 50, 10, 1000, 1000}, FieldCase{"OneBit", 59, 1, 7, 1}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
-class SignedFields : public ::testing::TestWithParam<FieldCase> {
-};
+class SignedFields : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(SignedFields, RoundTripAndSaturate)
 {
@@ -189,8 +185,7 @@ void PrintTo(const StaminaCase& c, std::ostream* os)
     *os << c.stamina;
 }
 
-class StaminaReport : public ::testing::TestWithParam<StaminaCase> {
-};
+class StaminaReport : public ::testing::TestWithParam<StaminaCase> {};
 
 TEST_P(StaminaReport, EncodesAndDecodes)
 {
@@ -258,11 +253,9 @@ TEST(ShortMessageKind, ToldByTheFirstBitAndTheFirstField)
         bool coord;
     };
     const Case cases[] = {
-        {true, -31, true, false},
-        {true, -30, false, true},
-        {true, -29, false, false},  // a ball message
-        {true, 31, false, false},
-        {false, -31, false, false},  // a player message
+        {true, -31, true, false},   {true, -30, false, true},
+        {true, -29, false, false},                               // a ball message
+        {true, 31, false, false},   {false, -31, false, false},  // a player message
         {false, -30, false, false},
     };
     for (const Case& c : cases) {

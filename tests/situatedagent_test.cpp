@@ -72,8 +72,8 @@ public:
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to.sin_port = htons(static_cast<uint16_t>(port));
-        sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0,
-               reinterpret_cast<sockaddr*>(&to), sizeof to);
+        sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof to);
     }
 
     Peer(const Peer&) = delete;
@@ -160,8 +160,7 @@ void PrintTo(const RouteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Routing : public RouterTest, public ::testing::WithParamInterface<RouteCase> {
-};
+class Routing : public RouterTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(Routing, ParsesAtOnceOrHoldsTheNewest)
 {
@@ -218,11 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0},
                   "(warning moving_to_opponent_field)\n(error illegal_command_form)\n"},
         // Nothing of fewer than four characters is a server message.
-        RouteCase{"ShortDatagramsAreDropped",
-                  {"", "(", "(h", "(ok", "(ok)"},
-                  {"(ok)"},
-                  {0},
-                  ""}),
+        RouteCase{"ShortDatagramsAreDropped", {"", "(", "(h", "(ok", "(ok)"}, {"(ok)"}, {0}, ""}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RouterTest, AnEmptyDatagramIsDropped)
@@ -407,8 +402,7 @@ void PrintTo(const DispatchCase& c, std::ostream* os)
 }
 
 class MessageDispatch : public SituatedAgentTest,
-                        public ::testing::WithParamInterface<DispatchCase> {
-};
+                        public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(MessageDispatch, CallsTheLayersInOrder)
 {
@@ -511,8 +505,9 @@ TEST(SituatedAgentObjects, TheBaseLayerDeletesWhatItIsHanded)
 {
     Link link;
     ClockWorkAgent agent(&link.params);
-    EXPECT_EQ(1, agent.Parse("(see 12 ((f c) 10 20) ((p \"Beta\" 3) 5 10 0 0 10 20) ((b) 3 4) "
-                             "((l r) 30 80) ((g r) 40 5) ((F) 1 2) ((P) 1 2) ((B) 1 2) ((G) 1 2))"));
+    EXPECT_EQ(1,
+              agent.Parse("(see 12 ((f c) 10 20) ((p \"Beta\" 3) 5 10 0 0 10 20) ((b) 3 4) "
+                          "((l r) 30 80) ((g r) 40 5) ((F) 1 2) ((P) 1 2) ((B) 1 2) ((G) 1 2))"));
     EXPECT_EQ(1, agent.Parse("(sense_body 7 (view_mode high normal) (stamina 8000 1) (speed 0 0) "
                              "(head_angle 0) (kick 0) (dash 0) (turn 0) (say 0) (turn_neck 0) "
                              "(catch 0) (move 0) (change_view 0) (arm (movable 0) (expires 0) "
@@ -695,14 +690,12 @@ TEST(SleepTest, SleepsAtLeastTheTimeAsked)
     EXPECT_GE(Clock::now() - start, Millis(30));
 }
 
-void ignoreSignal(int)
-{
-}
+void ignoreSignal(int) {}
 
 TEST(SleepTest, ASignalCutsTheSleepShortAndTheRestIsAnswered)
 {
-    struct sigaction action{};
-    struct sigaction previous{};
+    struct sigaction action {};
+    struct sigaction previous {};
     action.sa_handler = ignoreSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, &previous);
@@ -739,8 +732,7 @@ void PrintTo(const EnemyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EnemyLookup : public ::testing::TestWithParam<EnemyCase> {
-};
+class EnemyLookup : public ::testing::TestWithParam<EnemyCase> {};
 
 TEST_P(EnemyLookup, FindsTheFirstRowWithAFragment)
 {
@@ -779,9 +771,15 @@ TEST(EnemyTable, EveryFragmentIsFoundInItsOwnRow)
 class EnemyParams : public ::testing::Test {
 protected:
     EnemyParams()
-        : aggression(AGGRESSION), defence(DEFENCE), shortPress(SHORT_PRESS),
-          longPress(LONG_PRESS), shootingDist(SHOOTING_DIST), passStop(PASS_STOP),
-          wideAttack(WIDE_ATTACK), anticipation(ANTICIPATION), extraDelay(EXTRA_DELAY)
+        : aggression(AGGRESSION),
+          defence(DEFENCE),
+          shortPress(SHORT_PRESS),
+          longPress(LONG_PRESS),
+          shootingDist(SHOOTING_DIST),
+          passStop(PASS_STOP),
+          wideAttack(WIDE_ATTACK),
+          anticipation(ANTICIPATION),
+          extraDelay(EXTRA_DELAY)
     {
     }
     ~EnemyParams() override

@@ -72,8 +72,8 @@ public:
         char buffer[8192];
         sockaddr_in from;
         socklen_t length = sizeof(from);
-        ssize_t n = recvfrom(_fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from),
-                             &length);
+        ssize_t n =
+            recvfrom(_fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n < 0)
             return false;
         bytes->assign(buffer, static_cast<size_t>(n));
@@ -229,8 +229,8 @@ TEST_F(SocketTest, StrangersAfterTheReplyAreIgnored)
     ASSERT_EQ(27, link.receiveMessage(&text));
 
     for (const Stranger& s : strangers) {
-        SCOPED_TRACE(std::string(s.address ? s.address : "well-known port") + " sends "
-                     + std::to_string(s.bytes.size()) + " bytes");
+        SCOPED_TRACE(std::string(s.address ? s.address : "well-known port") + " sends " +
+                     std::to_string(s.bytes.size()) + " bytes");
         std::unique_ptr<UdpPeer> own(s.address ? new UdpPeer(s.address) : nullptr);
         const UdpPeer& stranger = own ? *own : server;
         ASSERT_TRUE(stranger.ok());
@@ -312,8 +312,8 @@ TEST_F(SocketTest, ASilentServerIsLost)
 
     ::testing::internal::CaptureStderr();
     link.reportLostServer();
-    EXPECT_EQ("No message from the server at 127.0.0.1 port " + std::to_string(server.port())
-                  + " for 0.3 seconds; giving up.\n",
+    EXPECT_EQ("No message from the server at 127.0.0.1 port " + std::to_string(server.port()) +
+                  " for 0.3 seconds; giving up.\n",
               ::testing::internal::GetCapturedStderr());
 }
 

@@ -51,7 +51,8 @@ TEST(StringUtilsTest, NthToken)
         {"   ", 1, ""},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(c.token, nthToken(String(c.text), c.n).c_str()) << "'" << c.text << "' #" << c.n;
+        EXPECT_STREQ(c.token, nthToken(String(c.text), c.n).c_str())
+            << "'" << c.text << "' #" << c.n;
 }
 
 TEST(StringUtilsTest, CopyStringSection)
@@ -62,9 +63,17 @@ TEST(StringUtilsTest, CopyStringSection)
         const char* section;
     };
     const Case cases[] = {
-        {2, 4, "cde"}, {0, 5, "abcdef"}, {5, 5, "f"}, {0, 0, "a"},
-        {2, 6, ""},    {2, 1, ""},       {4, 2, ""},  {6, 6, ""},
-        {-1, 6, ""},   {0, INT_MAX, ""}, {INT_MIN, INT_MAX, ""},
+        {2, 4, "cde"},
+        {0, 5, "abcdef"},
+        {5, 5, "f"},
+        {0, 0, "a"},
+        {2, 6, ""},
+        {2, 1, ""},
+        {4, 2, ""},
+        {6, 6, ""},
+        {-1, 6, ""},
+        {0, INT_MAX, ""},
+        {INT_MIN, INT_MAX, ""},
     };
     String s("abcdef");
     for (const Case& c : cases)
@@ -82,7 +91,8 @@ TEST(StringUtilsDeathTest, SectionWithNegativeStartEndsTheProcess)
             copyStringSection(s, -1, 3);
         },
         ::testing::ExitedWithCode(1),
-        ::testing::Eq(std::string("attempt to access outside array bounds, after char -1 in string abcdef\n")));
+        ::testing::Eq(std::string(
+            "attempt to access outside array bounds, after char -1 in string abcdef\n")));
 }
 
 TEST(StringUtilsTest, MatchBrackets)
@@ -118,10 +128,13 @@ TEST(StringUtilsTest, StreamOutputWritesTheText)
 
 TEST(StringUtilsTest, FormattedTextIsNeverCut)
 {
-    EXPECT_STREQ("(change_player_type 3 11)", formatText("(change_player_type %ld %d)", 3L, 11).c_str());
-    const std::string longest = formatText("(change_player_type %ld %d)", LONG_MIN, INT_MIN).c_str();
-    EXPECT_EQ("(change_player_type " + std::to_string(LONG_MIN) + " " + std::to_string(INT_MIN) + ")",
-              longest);
+    EXPECT_STREQ("(change_player_type 3 11)",
+                 formatText("(change_player_type %ld %d)", 3L, 11).c_str());
+    const std::string longest =
+        formatText("(change_player_type %ld %d)", LONG_MIN, INT_MIN).c_str();
+    EXPECT_EQ(
+        "(change_player_type " + std::to_string(LONG_MIN) + " " + std::to_string(INT_MIN) + ")",
+        longest);
     const std::string move = formatCommand("(move %.2f %.2f)", -3e38f, 3e38f).c_str();
     double x = 0;
     double y = 0;

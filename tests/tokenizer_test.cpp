@@ -30,14 +30,38 @@ void* allocateOrThrow(std::size_t size)
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size)
+{
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -102,28 +126,17 @@ TEST(TokenizerTest, ClassifiesWhatStandsAtTheCursor)
         int skipped;  // white space stepped over
     };
     const Case cases[] = {
-        {"", Tokenizer::END, 0},
-        {" \t\r\n\v\f", Tokenizer::END, 6},
-        {"see", Tokenizer::WORD, 0},
-        {"s ", Tokenizer::CHAR, 0},
-        {"s", Tokenizer::CHAR, 0},
-        {"b)", Tokenizer::CHAR, 0},
-        {"p(", Tokenizer::CHAR, 0},
-        {"l\n", Tokenizer::CHAR, 0},
-        {"  \tG 1", Tokenizer::CHAR, 3},
-        {"12", Tokenizer::NUMBER, 0},
-        {"-3", Tokenizer::NUMBER, 0},
-        {"-", Tokenizer::NUMBER, 0},
-        {"-x", Tokenizer::NUMBER, 0},
-        {" 0", Tokenizer::NUMBER, 1},
-        {"(", Tokenizer::LPAREN, 0},
-        {")", Tokenizer::RPAREN, 0},
-        {"\"Beta\"", Tokenizer::WORD, 0},
-        {"_x", Tokenizer::WORD, 0},
-        {"b1", Tokenizer::WORD, 0},
-        {".5", Tokenizer::WORD, 0},
-        {"+5", Tokenizer::WORD, 0},
-        {"\xe9 ", Tokenizer::WORD, 0},
+        {"", Tokenizer::END, 0},          {" \t\r\n\v\f", Tokenizer::END, 6},
+        {"see", Tokenizer::WORD, 0},      {"s ", Tokenizer::CHAR, 0},
+        {"s", Tokenizer::CHAR, 0},        {"b)", Tokenizer::CHAR, 0},
+        {"p(", Tokenizer::CHAR, 0},       {"l\n", Tokenizer::CHAR, 0},
+        {"  \tG 1", Tokenizer::CHAR, 3},  {"12", Tokenizer::NUMBER, 0},
+        {"-3", Tokenizer::NUMBER, 0},     {"-", Tokenizer::NUMBER, 0},
+        {"-x", Tokenizer::NUMBER, 0},     {" 0", Tokenizer::NUMBER, 1},
+        {"(", Tokenizer::LPAREN, 0},      {")", Tokenizer::RPAREN, 0},
+        {"\"Beta\"", Tokenizer::WORD, 0}, {"_x", Tokenizer::WORD, 0},
+        {"b1", Tokenizer::WORD, 0},       {".5", Tokenizer::WORD, 0},
+        {"+5", Tokenizer::WORD, 0},       {"\xe9 ", Tokenizer::WORD, 0},
         {"\xe9", Tokenizer::WORD, 0},
     };
     for (const Case& c : cases) {
@@ -232,13 +245,25 @@ void checkReader(const char* name, Reader read, std::initializer_list<ReaderCase
 TEST(TokenizerTest, GetStringAndSkipString)
 {
     const std::initializer_list<ReaderCase> cases = {
-        {"see 12", "see", " 12"},   {"b)", "b", ")"},       {"goalie)", "goalie", ")"},
-        {"high\tnormal", "high", "\tnormal"}, {"x(y", "x", "(y"},  {"word", "word", ""},
-        {"(", "", "("},             {"", "", ""},           {"\"Beta\")", "\"Beta\"", ")"},
+        {"see 12", "see", " 12"},
+        {"b)", "b", ")"},
+        {"goalie)", "goalie", ")"},
+        {"high\tnormal", "high", "\tnormal"},
+        {"x(y", "x", "(y"},
+        {"word", "word", ""},
+        {"(", "", "("},
+        {"", "", ""},
+        {"\"Beta\")", "\"Beta\"", ")"},
     };
-    checkReader("GetString", [](Tokenizer& tok) { return tok.GetString(); }, cases);
-    checkReader("SkipString", [](Tokenizer& tok) { tok.SkipString(); return String(); },
-                {{"see 12", "", " 12"}, {"b)", "", ")"}, {"(", "", "("}, {"", "", ""}, {"word", "", ""}});
+    checkReader(
+        "GetString", [](Tokenizer& tok) { return tok.GetString(); }, cases);
+    checkReader(
+        "SkipString",
+        [](Tokenizer& tok) {
+            tok.SkipString();
+            return String();
+        },
+        {{"see 12", "", " 12"}, {"b)", "", ")"}, {"(", "", "("}, {"", "", ""}, {"word", "", ""}});
 }
 
 // A word matches only the whole run: not a longer word it begins, nor a
@@ -251,10 +276,10 @@ TEST(TokenizerTest, AtWordMatchesTheWholeRun)
         bool expected;
     };
     const Case cases[] = {
-        {"our 3", "our", true},       {"our)", "our", true},      {"our(", "our", true},
-        {"our", "our", true},         {"our\tx", "our", true},    {"ours", "our", false},
-        {"ou r", "our", false},       {"opp", "our", false},      {"", "our", false},
-        {"goalie)", "goalie", true},  {"goal)", "goalie", false},
+        {"our 3", "our", true},      {"our)", "our", true},      {"our(", "our", true},
+        {"our", "our", true},        {"our\tx", "our", true},    {"ours", "our", false},
+        {"ou r", "our", false},      {"opp", "our", false},      {"", "our", false},
+        {"goalie)", "goalie", true}, {"goal)", "goalie", false},
     };
     for (const Case& c : cases) {
         String text(c.text);
@@ -286,7 +311,8 @@ TEST(TokenizerTest, GetMessage)
     checkReader("GetMessage", [](Tokenizer& tok) { return tok.GetMessage(); },
                 {
                     {"\"A4.t020-ok\")", "\"A4.t020-ok\"", ")"},
-                    {"(freeform \"Press high. Stay compact.\"))", "(freeform \"Press high. Stay compact.\")", ")"},
+                    {"(freeform \"Press high. Stay compact.\"))",
+                     "(freeform \"Press high. Stay compact.\")", ")"},
                     {"\"(a) b)\")\n", "\"(a) b)\"", ")\n"},
                     {"play_on)", "play_on", ")"},
                     {"x)", "x", ")"},
@@ -303,10 +329,10 @@ TEST(TokenizerTest, GetKeyword)
         char c;
         int keyword;
     } cases[] = {
-        {'b', Tokenizer::BALL},       {'p', Tokenizer::PLAYER},       {'g', Tokenizer::GOAL},
-        {'f', Tokenizer::FLAG},       {'l', Tokenizer::LINE},         {'B', Tokenizer::CLOSE_BALL},
+        {'b', Tokenizer::BALL},         {'p', Tokenizer::PLAYER},     {'g', Tokenizer::GOAL},
+        {'f', Tokenizer::FLAG},         {'l', Tokenizer::LINE},       {'B', Tokenizer::CLOSE_BALL},
         {'P', Tokenizer::CLOSE_PLAYER}, {'F', Tokenizer::CLOSE_FLAG}, {'G', Tokenizer::CLOSE_GOAL},
-        {'x', Tokenizer::UNKNOWN},    {'L', Tokenizer::UNKNOWN},      {'(', Tokenizer::UNKNOWN},
+        {'x', Tokenizer::UNKNOWN},      {'L', Tokenizer::UNKNOWN},    {'(', Tokenizer::UNKNOWN},
         {'\0', Tokenizer::UNKNOWN},
     };
     for (const auto& c : cases) {
@@ -356,7 +382,8 @@ TEST(TokenizerTest, LongRunsAreCutWhileTheCursorPassesThemWhole)
 TEST(TokenizerTest, AllocatesOnlyTheStringsItReturns)
 {
     String text(
-        "(see 0 ((f c t) 6.7 27 0 0) ((f r t) 58.6 3) ((p \"Beta\") 44.7 6) ((b) 3 -9 0 0) ((l r) 55.7 90) ((P) 3 "
+        "(see 0 ((f c t) 6.7 27 0 0) ((f r t) 58.6 3) ((p \"Beta\") 44.7 6) ((b) 3 -9 0 0) ((l r) "
+        "55.7 90) ((P) 3 "
         "180))");
     Tokenizer tok;
     int before = allocations;
@@ -397,32 +424,33 @@ std::string walk(const String& text, bool coach)
     while (tok.Type() != Tokenizer::END) {
         const char* before = tok.Rest();
         switch (tok.Type()) {
-        case Tokenizer::LPAREN:
-            out += "(";
-            tok.Advance();
-            break;
-        case Tokenizer::RPAREN:
-            out += ")";
-            tok.Advance();
-            break;
-        case Tokenizer::NUMBER: {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, " N%g", coach ? tok.CoachGetFloat() : tok.GetFloat());
-            out += buf;
-            break;
-        }
-        case Tokenizer::CHAR:
-            out += " C";
-            out += tok.GetString().c_str();
-            break;
-        default:
-            if (*tok.Rest() == '"') {
-                out += " T";
-                out += tok.GetTeamName().c_str();
-            } else {
-                out += " W";
-                out += tok.GetString().c_str();
+            case Tokenizer::LPAREN:
+                out += "(";
+                tok.Advance();
+                break;
+            case Tokenizer::RPAREN:
+                out += ")";
+                tok.Advance();
+                break;
+            case Tokenizer::NUMBER: {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, " N%g",
+                              coach ? tok.CoachGetFloat() : tok.GetFloat());
+                out += buf;
+                break;
             }
+            case Tokenizer::CHAR:
+                out += " C";
+                out += tok.GetString().c_str();
+                break;
+            default:
+                if (*tok.Rest() == '"') {
+                    out += " T";
+                    out += tok.GetTeamName().c_str();
+                } else {
+                    out += " W";
+                    out += tok.GetString().c_str();
+                }
         }
         if (tok.Rest() == before) {
             ADD_FAILURE() << "no progress at '" << before << "'";
@@ -436,15 +464,27 @@ std::string walk(const String& text, bool coach)
 
 TEST(TokenizerTest, ReadsServerDatagrams)
 {
-    EXPECT_EQ("( Wsee N0(( Cf Cc Ct) N6.7 N27 N0 N0)(( Cp T\"Beta\") N44.7 N6)(( Cb) N3 N-9 N0 N0)(( CP) N3 N180))",
-              walk(String("(see 0 ((f c t) 6.7 27 0 0) ((p \"Beta\") 44.7 6) ((b) 3 -9 0 0) ((P) 3 180))"), false));
+    EXPECT_EQ(
+        "( Wsee N0(( Cf Cc Ct) N6.7 N27 N0 N0)(( Cp T\"Beta\") N44.7 N6)(( Cb) N3 N-9 N0 N0)(( CP) "
+        "N3 N180))",
+        walk(
+            String("(see 0 ((f c t) 6.7 27 0 0) ((p \"Beta\") 44.7 6) ((b) 3 -9 0 0) ((P) 3 180))"),
+            false));
 
-    EXPECT_EQ("( Wsense_body N0( Wview_mode Whigh Wnormal)( Wstamina N8000 N1)( Wfocus( Wtarget Wnone)( Wcount N0)))",
-              walk(String("(sense_body 0 (view_mode high normal) (stamina 8000 1) (focus (target none) (count 0)))"),
-                   false));
+    EXPECT_EQ(
+        "( Wsense_body N0( Wview_mode Whigh Wnormal)( Wstamina N8000 N1)( Wfocus( Wtarget Wnone)( "
+        "Wcount N0)))",
+        walk(String("(sense_body 0 (view_mode high normal) (stamina 8000 1) (focus (target none) "
+                    "(count 0)))"),
+             false));
 
-    EXPECT_EQ("( Wsee_global N9(( Cp T\"Alpha\" N3) N-18.8129 N-15.0207 N0.000792115 N-6.28705e-05 N51 N0))",
-              walk(String("(see_global 9 ((p \"Alpha\" 3) -18.8129 -15.0207 0.000792115 -6.28705e-05 51 0))"), true));
+    EXPECT_EQ(
+        "( Wsee_global N9(( Cp T\"Alpha\" N3) N-18.8129 N-15.0207 N0.000792115 N-6.28705e-05 N51 "
+        "N0))",
+        walk(
+            String(
+                "(see_global 9 ((p \"Alpha\" 3) -18.8129 -15.0207 0.000792115 -6.28705e-05 51 0))"),
+            true));
 
     // The trailing line end some server replies carry.
     EXPECT_EQ("( Wok Wteam_names( Wteam Cl WAlpha)( Wteam Cr WBeta))",
@@ -478,8 +518,18 @@ TEST(TokenizerTest, ReadsAHeardTeamMessage)
 TEST(TokenizerTest, NoReaderLeavesTheText)
 {
     std::vector<std::string> texts = {
-        "", "-", "b", "\"", "\"abc", "(", ")", "x(", "1.", "-.", "--", "e", "1e", "1e+", "0x", " ", "\"a b",
-        "(hear 1 2 our 3 \"x)", "((p \"Beta", "(see 0 ((f c t) 6.7 27 0 0", "nan", "inf", "\xff\xfe",
+        "",           "-",
+        "b",          "\"",
+        "\"abc",      "(",
+        ")",          "x(",
+        "1.",         "-.",
+        "--",         "e",
+        "1e",         "1e+",
+        "0x",         " ",
+        "\"a b",      "(hear 1 2 our 3 \"x)",
+        "((p \"Beta", "(see 0 ((f c t) 6.7 27 0 0",
+        "nan",        "inf",
+        "\xff\xfe",
     };
     std::mt19937 random(12345);
     const char alphabet[] = "()\" -.0123456789ebpfglBPFGxe\t\n";
@@ -499,15 +549,34 @@ TEST(TokenizerTest, NoReaderLeavesTheText)
             tok.Input(text);
             for (int step = 0; step <= text.length() + 1; ++step) {
                 switch (reader) {
-                case 0: tok.GetFloat(); break;
-                case 1: tok.CoachGetFloat(); break;
-                case 2: tok.GetString(); break;
-                case 3: tok.GetTeamName(); break;
-                case 4: tok.GetMessage(); break;
-                case 5: tok.SkipString(); break;
-                case 6: tok.GetKeyword(); break;
-                case 7: break;
-                case 8: tok.GetMessage(); tok.GetTeamName(); tok.GetFloat(); break;
+                    case 0:
+                        tok.GetFloat();
+                        break;
+                    case 1:
+                        tok.CoachGetFloat();
+                        break;
+                    case 2:
+                        tok.GetString();
+                        break;
+                    case 3:
+                        tok.GetTeamName();
+                        break;
+                    case 4:
+                        tok.GetMessage();
+                        break;
+                    case 5:
+                        tok.SkipString();
+                        break;
+                    case 6:
+                        tok.GetKeyword();
+                        break;
+                    case 7:
+                        break;
+                    case 8:
+                        tok.GetMessage();
+                        tok.GetTeamName();
+                        tok.GetFloat();
+                        break;
                 }
                 tok.Advance();
                 tok.Next();

@@ -27,8 +27,10 @@ public:
 // reconnect run registers team Gamma.
 const char* teamOf(const std::string& file)
 {
-    if (file == "player_right.txt") return "Beta";
-    if (file == "reconnect.txt") return "Gamma";
+    if (file == "player_right.txt")
+        return "Beta";
+    if (file == "reconnect.txt")
+        return "Gamma";
     return "Alpha";
 }
 
@@ -103,8 +105,8 @@ TEST_P(EveryTrace, EveryReceivedMessageParses)
         if (skipped(word))
             continue;
         ++received[word];
-        if (word == "hear" && line.text.find("(p \"" + std::string(p.team.c_str()) + "\"")
-                != std::string::npos)
+        if (word == "hear" &&
+            line.text.find("(p \"" + std::string(p.team.c_str()) + "\"") != std::string::npos)
             ++ownPlayersHeard;
         if (word == "hear" && line.text.find(" referee ") != std::string::npos)
             ++refereeHeard;
@@ -120,8 +122,7 @@ TEST_P(EveryTrace, EveryReceivedMessageParses)
 
     // Every message reached its callback once.
     EXPECT_EQ(p.bodies.size(), static_cast<size_t>(received["sense_body"]));
-    EXPECT_EQ(p.timeStamps.size(),
-              static_cast<size_t>(received["see"] + received["see_global"]));
+    EXPECT_EQ(p.timeStamps.size(), static_cast<size_t>(received["see"] + received["see_global"]));
     EXPECT_EQ(p.purges, received["see"] + received["see_global"]);
     EXPECT_EQ(p.playerTypes.size(), static_cast<size_t>(received["player_type"]));
     EXPECT_EQ(p.typeChanges.size(), static_cast<size_t>(received["change_player_type"]));
@@ -274,8 +275,9 @@ TEST(TraceValues, HearingOfEachSender)
     ASSERT_EQ(parse(p, findLine(player, "(hear 11 self \"A2.t010-ok\")")), 1);
     ASSERT_EQ(parse(p, findLine(player, "(hear 21 135 our 4 \"A4.t020-ok\")")), 1);
     ASSERT_EQ(parse(p, findLine(player, "(hear 141 -4 our 1 \"A1.t140-ok\")")), 1);
-    ASSERT_EQ(parse(p, findLine(player, "(hear 40 online_coach_left"
-                                        " (freeform \"Press high. Stay compact.\"))")),
+    ASSERT_EQ(parse(p, findLine(player,
+                                "(hear 40 online_coach_left"
+                                " (freeform \"Press high. Stay compact.\"))")),
               1);
 
     std::vector<TraceLine> coach = loadTrace("coach_left.txt");
@@ -331,7 +333,7 @@ TEST(TraceValues, PlayerTypeAndTypeChanges)
     // (inertia_moment 7.47818)(dash_power_rate 0.00542323)(player_size 0.3)
     // (kickable_margin 0.763693)(kick_rand 0.163693)(extra_stamina 71.7635)
     // (effort_max 0.912946)(effort_min 0.512946)
-    const float expected[11] = {1.05f,   48.4606f,  0.499127f, 7.47818f, 0.00542323f, 0.3f,
+    const float expected[11] = {1.05f,     48.4606f,  0.499127f, 7.47818f,  0.00542323f, 0.3f,
                                 0.763693f, 0.163693f, 71.7635f,  0.912946f, 0.512946f};
     for (int i = 0; i < 11; ++i)
         EXPECT_FLOAT_EQ(t.values[i], expected[i]) << i;

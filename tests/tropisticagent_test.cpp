@@ -21,7 +21,6 @@ using Millis = std::chrono::milliseconds;
 
 class TestAgent : public TropisticAgent {
 public:
-    using TropisticAgent::TropisticAgent;
     using TropisticAgent::avoidSide;
     using TropisticAgent::avoidWait;
     using TropisticAgent::chaseDir;
@@ -30,6 +29,7 @@ public:
     using TropisticAgent::inPenaltyArea;
     using TropisticAgent::pendingNeckCmd;
     using TropisticAgent::reactiveMode;
+    using TropisticAgent::TropisticAgent;
 
     void setPlayMode(const char* word) { playMode = word; }
     const String& mode() const { return playMode; }
@@ -133,8 +133,7 @@ void PrintTo(const CatchCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Catching : public ::testing::TestWithParam<CatchCase> {
-};
+class Catching : public ::testing::TestWithParam<CatchCase> {};
 
 TEST_P(Catching, OnlyTheGoalieCatchesACloseBallInItsAreaDuringPlay)
 {
@@ -150,19 +149,19 @@ TEST_P(Catching, OnlyTheGoalieCatchesACloseBallInItsAreaDuringPlay)
     agent.seeBall(ball);
     agent.sendRaw("(marker)");
     ASSERT_TRUE(link.server.waitFor(
-        [&] { return !link.server.received().empty()
-                     && link.server.received().back().text == "(marker)"; },
+        [&] {
+            return !link.server.received().empty() &&
+                   link.server.received().back().text == "(marker)";
+        },
         Millis(5000)));
 
     std::vector<std::string> sent;
     for (const ScriptedServer::Datagram& d : link.server.received())
         sent.push_back(d.text);
-    const bool caught =
-        std::find(sent.begin(), sent.end(), "(catch -23.500)") != sent.end();
+    const bool caught = std::find(sent.begin(), sent.end(), "(catch -23.500)") != sent.end();
     EXPECT_EQ(c.catches, caught);
     // The catch empties the queue; otherwise the plan stays.
-    EXPECT_EQ(c.catches ? std::vector<std::string>{}
-                        : std::vector<std::string>{"(dash 50.00)"},
+    EXPECT_EQ(c.catches ? std::vector<std::string>{} : std::vector<std::string>{"(dash 50.00)"},
               takeQueue(agent.mainQueue()));
     // A catch is a reaction only in its effect: the agent may still idle.
     EXPECT_TRUE(agent.idleFlag);
@@ -218,8 +217,7 @@ protected:
     ChaseTest() : TropisticTest("(init l 2 before_kick_off)", TropisticAgent::MODE_CHASE) {}
 };
 
-class Chasing : public ChaseTest, public ::testing::WithParamInterface<ChaseCase> {
-};
+class Chasing : public ChaseTest, public ::testing::WithParamInterface<ChaseCase> {};
 
 // Default server constants: dash power rate 0.006, decay 0.4, top speed 1:
 // a standing agent's full dashes cover 0.6, 0.84 and 0.936 m.
@@ -238,27 +236,52 @@ TEST_P(Chasing, PlansATurnAndTheDashesThatReachTheBall)
 INSTANTIATE_TEST_SUITE_P(
     TropisticAgent, Chasing,
     ::testing::Values(
-        ChaseCase{"StraightAhead", "play_on", 10, 0, EnvObj::UNKNOWN,
-                  {"(dash 100.000)", "(dash 100.000)", "(dash 100.000)"}, ""},
+        ChaseCase{"StraightAhead",
+                  "play_on",
+                  10,
+                  0,
+                  EnvObj::UNKNOWN,
+                  {"(dash 100.000)", "(dash 100.000)", "(dash 100.000)"},
+                  ""},
         // atan(0.7 / 10) is 4 degrees and MINTURN 5: 30 degrees needs a turn.
-        ChaseCase{"ThirtyDegrees", "play_on", 10, 30, EnvObj::UNKNOWN,
-                  {"(turn 30.000)", "(dash 100.000)", "(dash 100.000)", "(dash 100.000)"}, ""},
+        ChaseCase{"ThirtyDegrees",
+                  "play_on",
+                  10,
+                  30,
+                  EnvObj::UNKNOWN,
+                  {"(turn 30.000)", "(dash 100.000)", "(dash 100.000)", "(dash 100.000)"},
+                  ""},
         // No turn: the head turns to the ball instead.
-        ChaseCase{"WithinMinTurn", "play_on", 10, 4.5f, EnvObj::UNKNOWN,
-                  {"(dash 100.000)", "(dash 100.000)", "(dash 100.000)"}, "(turn_neck 4.500)"},
+        ChaseCase{"WithinMinTurn",
+                  "play_on",
+                  10,
+                  4.5f,
+                  EnvObj::UNKNOWN,
+                  {"(dash 100.000)", "(dash 100.000)", "(dash 100.000)"},
+                  "(turn_neck 4.500)"},
         // B1 = 0.8 - 0.385 = 0.415 <= 0.6: one reduced dash.
         ChaseCase{"OneShortDash", "play_on", 0.8f, 0, EnvObj::UNKNOWN, {"(dash 69.167)"}, ""},
         // B1 = -0.085: the ball is reached without a dash.
         ChaseCase{"NoDashAtAll", "play_on", 0.3f, 0, EnvObj::UNKNOWN, {}, ""},
         // B2 = 1.115 <= 1.44: a full dash, then (1.115 - 0.6 - 0.24) / 0.006.
-        ChaseCase{"SecondDashReduced", "play_on", 1.5f, 0, EnvObj::UNKNOWN,
-                  {"(dash 100.000)", "(dash 45.833)"}, ""},
+        ChaseCase{"SecondDashReduced",
+                  "play_on",
+                  1.5f,
+                  0,
+                  EnvObj::UNKNOWN,
+                  {"(dash 100.000)", "(dash 45.833)"},
+                  ""},
         // The ball comes closer by 1 m a cycle: the second dash would be
         // negative and is left out.
         ChaseCase{"BallApproaching", "play_on", 3, 0, -1, {"(dash 100.000)"}, ""},
         // Outside play_on the dashes are half the stamina recovery.
-        ChaseCase{"SetPlay", "free_kick_r", 10, 0, EnvObj::UNKNOWN,
-                  {"(dash 22.500)", "(dash 22.500)", "(dash 22.500)"}, ""}),
+        ChaseCase{"SetPlay",
+                  "free_kick_r",
+                  10,
+                  0,
+                  EnvObj::UNKNOWN,
+                  {"(dash 22.500)", "(dash 22.500)", "(dash 22.500)"},
+                  ""}),
     [](const ::testing::TestParamInfo<ChaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChaseTest, TheHeadIsKeptOnTheBallAfterTheTurn)
@@ -300,8 +323,7 @@ void PrintTo(const AimCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ChaseAiming : public ::testing::TestWithParam<AimCase> {
-};
+class ChaseAiming : public ::testing::TestWithParam<AimCase> {};
 
 // Moving at 0.2 towards a ball 30 degrees aside that drifts by 2 degrees and
 // comes 0.1 m closer each cycle. The turn aims at the drifted direction
@@ -329,13 +351,19 @@ TEST_P(ChaseAiming, AimsAtTheDriftAndRunsFromWhereTheTurnLeavesIt)
 INSTANTIATE_TEST_SUITE_P(
     TropisticAgent, ChaseAiming,
     ::testing::Values(
-        AimCase{"FieldPlayer", false, 2.5f,
+        AimCase{"FieldPlayer",
+                false,
+                2.5f,
                 {"(turn 37.120)", "(dash 100.000)", "(dash 100.000)", "(dash 54.786)"},
                 "(turn_neck -7.120)"},
-        AimCase{"GoalieCloseToTheBall", true, 2.5f,
+        AimCase{"GoalieCloseToTheBall",
+                true,
+                2.5f,
                 {"(turn 34.800)", "(dash 100.000)", "(dash 100.000)", "(dash 54.546)"},
                 "(turn_neck -4.800)"},
-        AimCase{"GoalieFartherThanFourMetres", true, 5.0f,
+        AimCase{"GoalieFartherThanFourMetres",
+                true,
+                5.0f,
                 {"(turn 37.120)", "(dash 100.000)", "(dash 100.000)", "(dash 100.000)"},
                 "(turn_neck -7.120)"}),
     [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
@@ -381,8 +409,7 @@ void PrintTo(const CollisionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Collisions : public TropisticTest, public ::testing::WithParamInterface<CollisionCase> {
-};
+class Collisions : public TropisticTest, public ::testing::WithParamInterface<CollisionCase> {};
 
 TEST_P(Collisions, AvoidOnlyAPlayerInTheWay)
 {
@@ -409,21 +436,21 @@ TEST_P(Collisions, AvoidOnlyAPlayerInTheWay)
 
 INSTANTIATE_TEST_SUITE_P(
     TropisticAgent, Collisions,
-    ::testing::Values(
-        CollisionCase{"StraightAhead", 4, false, false, 0, 0.5f, 0, true},
-        CollisionCase{"ModeSixHasTheBit", 6, false, false, 0, 0.5f, 0, true},
-        CollisionCase{"NotAvoiding", 2, false, false, 0, 0.5f, 0, false},
-        CollisionCase{"TheRulesSayWait", 4, true, false, 0, 0.5f, 0, false},
-        CollisionCase{"APlanIsQueued", 4, false, true, 0, 0.5f, 0, false},
-        // Reach: kickable area 1.085 + 0.3.
-        CollisionCase{"JustInReach", 4, false, false, 0, 1.38f, 0, true},
-        CollisionCase{"OutOfReach", 4, false, false, 0, 1.39f, 0, false},
-        // Lateral offset: 1.2 sin 40 = 0.77 is beside the path.
-        CollisionCase{"Beside", 4, false, false, 0, 1.2f, 40, false},
-        CollisionCase{"Behind", 4, false, false, 0, 0.5f, 100, false},
-        // 170 - (-170) is 340 unnormalised: not within 90, though the two
-        // directions are 20 degrees apart.
-        CollisionCase{"AcrossTheBackUnnormalised", 4, false, false, -170, 0.3f, 170, false}),
+    ::testing::Values(CollisionCase{"StraightAhead", 4, false, false, 0, 0.5f, 0, true},
+                      CollisionCase{"ModeSixHasTheBit", 6, false, false, 0, 0.5f, 0, true},
+                      CollisionCase{"NotAvoiding", 2, false, false, 0, 0.5f, 0, false},
+                      CollisionCase{"TheRulesSayWait", 4, true, false, 0, 0.5f, 0, false},
+                      CollisionCase{"APlanIsQueued", 4, false, true, 0, 0.5f, 0, false},
+                      // Reach: kickable area 1.085 + 0.3.
+                      CollisionCase{"JustInReach", 4, false, false, 0, 1.38f, 0, true},
+                      CollisionCase{"OutOfReach", 4, false, false, 0, 1.39f, 0, false},
+                      // Lateral offset: 1.2 sin 40 = 0.77 is beside the path.
+                      CollisionCase{"Beside", 4, false, false, 0, 1.2f, 40, false},
+                      CollisionCase{"Behind", 4, false, false, 0, 0.5f, 100, false},
+                      // 170 - (-170) is 340 unnormalised: not within 90, though the two
+                      // directions are 20 degrees apart.
+                      CollisionCase{"AcrossTheBackUnnormalised", 4, false, false, -170, 0.3f, 170,
+                                    false}),
     [](const ::testing::TestParamInfo<CollisionCase>& info) {
         return std::string(info.param.name);
     });
@@ -541,10 +568,11 @@ TEST_F(TropisticTest, TheNeckAngleIsTheNewestReportsAndTheOlderOnesAreFreed)
 TEST_F(ChaseTest, AParsedVisualMessageStartsTheChase)
 {
     agent.Parse("(hear 0 referee play_on)");
-    agent.Parse("(sense_body 1 (view_mode high normal) (stamina 8000 1) (speed 0 0) "
-                "(head_angle 20) (kick 0) (dash 0) (turn 0) (say 0) (turn_neck 0) (catch 0) "
-                "(move 0) (change_view 0) (arm (movable 0) (expires 0) (target 0 0) "
-                "(count 0)) (focus (target none) (count 0)) (tackle (expires 0) (count 0)))");
+    agent.Parse(
+        "(sense_body 1 (view_mode high normal) (stamina 8000 1) (speed 0 0) "
+        "(head_angle 20) (kick 0) (dash 0) (turn 0) (say 0) (turn_neck 0) (catch 0) "
+        "(move 0) (change_view 0) (arm (movable 0) (expires 0) (target 0 0) "
+        "(count 0)) (focus (target none) (count 0)) (tackle (expires 0) (count 0)))");
     agent.Parse("(see 1 ((b) 10 10))");
     std::vector<std::string> plan = takeQueue(agent.mainQueue());
     ASSERT_EQ(4u, plan.size());

@@ -16,11 +16,10 @@ TEST(NormaliseAngleTest, FoldsIntoHalfTurnKeepingBothEnds)
         double out;
     };
     const Case cases[] = {
-        {181, -179},  {-181, 179}, {180, 180},   {-180, -180}, {540, 180},
-        {-540, -180}, {360, 0},    {719.5, -0.5}, {720, 0},    {-720, 0},
-        {0.25, 0.25},
+        {181, -179}, {-181, 179},   {180, 180}, {-180, -180}, {540, 180},   {-540, -180},
+        {360, 0},    {719.5, -0.5}, {720, 0},   {-720, 0},    {0.25, 0.25},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_DOUBLE_EQ(c.out, normaliseAngle(c.in));
     }
@@ -35,4 +34,4 @@ TEST(NormaliseAngleTest, HugeOrNonFiniteGivesZero)
     }
 }
 
-} // namespace
+}  // namespace

@@ -81,10 +81,16 @@ TEST(WorkingMemoryReachable, FullDashesAgainstTheCyclesAvailable)
         bool expected;
     };
     const Case cases[] = {
-        {5, 4, false}, {5, 5, true}, {8, 7, false}, {8, 8, true},
-        {25, 20, false}, {25, 30, true},
+        {5, 4, false},
+        {5, 5, true},
+        {8, 7, false},
+        {8, 8, true},
+        {25, 20, false},
+        {25, 30, true},
         // Beyond the 35 cycles of the tables the dashes go on at top speed.
-        {45, 44, false}, {45, 45, true}, {48, 50, true},
+        {45, 44, false},
+        {45, 45, true},
+        {48, 50, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dist << " m in " << c.n);
@@ -107,7 +113,7 @@ TEST(WorkingMemoryReachable, AFieldPlayerDoesNotChaseFarOutsideItsZone)
 {
     struct Case {
         const char* what;
-        float x;          // own x; ball 25 m ahead
+        float x;  // own x; ball 25 m ahead
         bool ballInZone;
         bool expected;
     };
@@ -300,8 +306,8 @@ TEST(WorkingMemoryIntercept, OnlyARealReachCountsHoweverLateTheCycle)
             s.f.addMate(7, c.dist, c.dir);
         else
             s.f.addOpponent(7, c.dist, c.dir);
-        const bool will = c.mate ? s.f.wm.allyWillIntercept(c.cycle)
-                                 : s.f.wm.enemyWillIntercept(c.cycle);
+        const bool will =
+            c.mate ? s.f.wm.allyWillIntercept(c.cycle) : s.f.wm.enemyWillIntercept(c.cycle);
         EXPECT_EQ(will, c.expected);
     }
 }
@@ -378,9 +384,9 @@ TEST(WorkingMemoryCycles, OldEstimateNeedsAKnownBallVelocityAndLimitsAtTheTables
     RaceScene s;
     Player* p = s.f.addOpponent(4, 10, 0);
     Vector point;
-    EXPECT_EQ(s.f.wm.old_cycles_to_intercept(p, Vector(WorkingMemory::UNKNOWN, 0), 35, point,
-                                             false),
-              NEVER);
+    EXPECT_EQ(
+        s.f.wm.old_cycles_to_intercept(p, Vector(WorkingMemory::UNKNOWN, 0), 35, point, false),
+        NEVER);
     // A far player and a huge limit: the search ends at 35, inside the
     // tables.
     Player* far = s.f.addOpponent(5, 80, 180);
@@ -409,8 +415,8 @@ TEST(WorkingMemoryCycles, EstimateForASeenPlayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RaceScene s;
-        Player* p = c.mate ? s.f.addMate(4, 10, 0, c.bodyDir)
-                           : s.f.addOpponent(4, 10, 0, c.bodyDir);
+        Player* p =
+            c.mate ? s.f.addMate(4, 10, 0, c.bodyDir) : s.f.addOpponent(4, 10, 0, c.bodyDir);
         Vector point;
         EXPECT_EQ(s.f.wm.cycles_to_intercept(p, Vector(0, 0), 35, point), c.expected);
         EXPECT_NEAR(point.x_val(), 5, 1e-4);

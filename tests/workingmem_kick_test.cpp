@@ -190,7 +190,12 @@ TEST(WorkingMemoryKick, PointKickLetsTheBallRollOutAtTheTarget)
     const Case cases[] = {
         {"10 m beyond the ball, at rest", 0, {10.385f, 0}, 0, 0, true, 0.6},
         {"the same facing +y", 90, {0, 10.385f}, 0, 0, true, 0.6},
-        {"ball already rolling at 0.5 (0.47 next cycle)", 0, {10.385f, 0}, 0.5, 0, true,
+        {"ball already rolling at 0.5 (0.47 next cycle)",
+         0,
+         {10.385f, 0},
+         0.5,
+         0,
+         true,
          0.6 - 0.47},
         {"100 m: beyond one kick", 0, {100.385f, 0}, 0, 0, false, FULL_KICK},
     };

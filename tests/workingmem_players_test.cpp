@@ -59,13 +59,9 @@ TEST(WorkingMemoryPossession, PossessionOutlastsTheBallForItsInertia)
     // possessionInertia 6: six updates without the ball keep it, the seventh
     // drops it; updates on the projection do not count.
     const std::vector<Step> steps = {
-        {true, false, true},
-        {false, false, true}, {false, true, true}, {false, true, true},
-        {false, false, true}, {false, false, true}, {false, false, true},
-        {false, false, true}, {false, false, true},
-        {false, false, false},
-        {false, false, false},
-        {true, false, true},
+        {true, false, true},  {false, false, true},  {false, true, true},   {false, true, true},
+        {false, false, true}, {false, false, true},  {false, false, true},  {false, false, true},
+        {false, false, true}, {false, false, false}, {false, false, false}, {true, false, true},
         {false, false, true},
     };
     WmFixture f;
@@ -373,7 +369,7 @@ TEST(WorkingMemoryPlayers, GuardedAndKickableCountTheRightTeam)
     f.addOpponent(5, 6, 0);  // at (6, 0)
     WorkingMemory& wm = f.wm;
 
-    EXPECT_TRUE(wm.isGuarded(Point{5, 0}, 2));   // exactly 2 away
+    EXPECT_TRUE(wm.isGuarded(Point{5, 0}, 2));  // exactly 2 away
     EXPECT_FALSE(wm.isGuarded(Point{5, 0}, 1.9));
     EXPECT_FALSE(wm.isGuarded(Point{6, 1}, 1.5));  // only the opponent is near
 
@@ -448,8 +444,7 @@ TEST(WorkingMemoryPlayers, RememberedGoalieIsAnObstacleForTenCycles)
         f.wm.enemyGoaliePos = Vector(10, 0);
         f.wm.enemyGoalieAge = c.age;
         EXPECT_EQ(f.wm.nearObstacle(c.direction, c.cone, c.goalieCone, c.reach), c.expected);
-        EXPECT_EQ(f.wm.nearEnemyObstacle(c.direction, c.cone, c.goalieCone, c.reach),
-                  c.expected);
+        EXPECT_EQ(f.wm.nearEnemyObstacle(c.direction, c.cone, c.goalieCone, c.reach), c.expected);
     }
     // The three-argument form uses the player cone for the goalie too.
     WmFixture f;
@@ -557,16 +552,15 @@ TEST(WorkingMemoryPlayers, VisibleDirections)
         bool expected;
     };
     const Case cases[] = {
-        {-1, 0, 44.9, true}, {-1, 0, 45, false}, {-1, 0, -44.9, true},
-        {0, 0, 22, true},    {0, 0, 23, false},  {0, 0, -22.4, true},
-        {1, 0, 44, true},    {1, 0, -46, false},
-        {2, 0, 89, true},    {2, 0, 91, false},  {2, 0, -89, true},
-        {1, 30, 74, true},   {1, 30, 76, false}, {1, 30, -14, true}, {1, 30, -16, false},
-        {2, 90, 179, true},  {2, 90, -179, false}, {2, 90, 1, true},
+        {-1, 0, 44.9, true},  {-1, 0, 45, false},  {-1, 0, -44.9, true}, {0, 0, 22, true},
+        {0, 0, 23, false},    {0, 0, -22.4, true}, {1, 0, 44, true},     {1, 0, -46, false},
+        {2, 0, 89, true},     {2, 0, 91, false},   {2, 0, -89, true},    {1, 30, 74, true},
+        {1, 30, 76, false},   {1, 30, -14, true},  {1, 30, -16, false},  {2, 90, 179, true},
+        {2, 90, -179, false}, {2, 90, 1, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.head) + " "
-                     + std::to_string(c.direction));
+        SCOPED_TRACE(std::to_string(c.view) + " " + std::to_string(c.head) + " " +
+                     std::to_string(c.direction));
         WmFixture f;
         if (c.view >= 0)
             f.setBody(c.view, c.head);
@@ -590,16 +584,12 @@ TEST(WorkingMemoryPlayers, WithinView2IsTheViewConeOrTheNeighbourhood)
         bool expected;
     };
     const Case cases[] = {
-        {-45, 45, 3, 170, true},     // exactly the neighbourhood
-        {-45, 45, 3.01f, 170, false},
-        {-45, 45, 20, 45, true},     // the cone's edges belong to it
-        {-45, 45, 20, -45, true},
-        {-45, 45, 20, 45.1f, false},
-        {-15, 75, 20, 70, true},     // neck turned 30
-        {-15, 75, 20, -20, false},
-        {0, 180, 20, 179, true},     // wide view, neck 90
-        {0, 180, 20, -179, false},
-        {-45, 45, 20, 10000, false},   // direction not reported
+        {-45, 45, 3, 170, true},                                // exactly the neighbourhood
+        {-45, 45, 3.01f, 170, false}, {-45, 45, 20, 45, true},  // the cone's edges belong to it
+        {-45, 45, 20, -45, true},     {-45, 45, 20, 45.1f, false},
+        {-15, 75, 20, 70, true},                                    // neck turned 30
+        {-15, 75, 20, -20, false},    {0, 180, 20, 179, true},      // wide view, neck 90
+        {0, 180, 20, -179, false},    {-45, 45, 20, 10000, false},  // direction not reported
         {-45, 45, 2, 10000, true},
     };
     for (const Case& c : cases) {

@@ -80,9 +80,9 @@ TEST(WorkingMemoryRecord, StartsWithTheValuesTheRulesExpect)
     EXPECT_EQ(wm.ball, nullptr);
 
     // Unknown vectors, known zero vectors and the dribble target.
-    for (const Vector* v : {&wm.ballRelVel, &wm.ballRel, &wm.prevBallRel, &wm.ballVel,
-                            &wm.ballNext, &wm.passVector, &wm.shotVector,
-                            &wm.interceptVector, &wm.enemyGoaliePos})
+    for (const Vector* v :
+         {&wm.ballRelVel, &wm.ballRel, &wm.prevBallRel, &wm.ballVel, &wm.ballNext, &wm.passVector,
+          &wm.shotVector, &wm.interceptVector, &wm.enemyGoaliePos})
         EXPECT_EQ(v->mag(), 10000);
     for (const Vector* v : {&wm.ownVel, &wm.prevOwnVel, &wm.clearVector, &wm.passReception,
                             &wm.clearReception, &wm.ballPath[0], &wm.ballPath[49]})
@@ -136,7 +136,11 @@ TEST(WorkingMemoryRecord, TakesStartHomeAndZoneOfItsRole)
         {1, {-1, 0.5f}, {-11, 1}, {{-31, -20}, {-1, 20}}, CHASE_ATTEMPT, HOME_BUFFER},
         {2, {-2, 1}, {-12, 2}, {{-32, -20}, {-2, 20}}, CHASE_ATTEMPT, HOME_BUFFER},
         {15, {-15, 7.5f}, {-25, 15}, {{-45, -20}, {-15, 20}}, CHASE_ATTEMPT, HOME_BUFFER},
-        {16, {-16, 8}, {-26, 16}, {{-46, -20}, {-16, 20}}, GOALIE_CHASE_ATTEMPT,
+        {16,
+         {-16, 8},
+         {-26, 16},
+         {{-46, -20}, {-16, 20}},
+         GOALIE_CHASE_ATTEMPT,
          GOALIE_HOME_BUFFER},
         {-1, {0, 0}, {0, 0}, field, CHASE_ATTEMPT, HOME_BUFFER},
         {0, {0, 0}, {0, 0}, field, CHASE_ATTEMPT, HOME_BUFFER},
@@ -279,14 +283,11 @@ TEST(WorkingMemoryLocalisation, NearestKnownFlagPicksAsTheSlotsAllow)
         {"no flag", {}, -1},
         {"nearest wins", {{"f c", 30}, {"f c t", 20}, {"f c b", 25}}, 1},
         {"a tie keeps the earlier", {{"f c", 20}, {"f c t", 20}}, 0},
-        {"flags after an unnamed one are ignored",
-         {{"f c", 30}, {"F", 1}, {"f c t", 5}}, 0},
-        {"slot 1 stands in for an unnamed slot 0",
-         {{"F", 1}, {"f c", 10}, {"f c t", 20}}, 1},
+        {"flags after an unnamed one are ignored", {{"f c", 30}, {"F", 1}, {"f c t", 5}}, 0},
+        {"slot 1 stands in for an unnamed slot 0", {{"F", 1}, {"f c", 10}, {"f c t", 20}}, 1},
         {"and is then compared as usual", {{"F", 1}, {"f c", 30}, {"f c t", 20}}, 2},
         {"only unnamed flags give none", {{"F", 1}, {"F", 2}}, -1},
-        {"an unnamed stand-in gives way to a named flag",
-         {{"F", 1}, {"F", 2}, {"f r 0", 40}}, 2},
+        {"an unnamed stand-in gives way to a named flag", {{"F", 1}, {"F", 2}, {"f r 0", 40}}, 2},
         {"a lone unnamed flag gives none", {{"F", 1}}, -1},
     };
     for (const Case& c : cases) {
@@ -345,9 +346,9 @@ TEST(WorkingMemoryLocalisation, TriangulationWithoutItsInputsIsUnknown)
     directionOnly->dist = 10000;
     Flag* good = f.addFlag("f c t", 10, 5);
 
-    for (const Flag* flag : {static_cast<const Flag*>(unnamed),
-                             static_cast<const Flag*>(directionOnly),
-                             static_cast<const Flag*>(nullptr)}) {
+    for (const Flag* flag :
+         {static_cast<const Flag*>(unnamed), static_cast<const Flag*>(directionOnly),
+          static_cast<const Flag*>(nullptr)}) {
         const Point p = f.wm.triangulate(flag);
         EXPECT_EQ(p.x, 10000.0f);
         EXPECT_EQ(p.y, 10000.0f);
@@ -366,16 +367,12 @@ TEST(WorkingMemoryLocalisation, FieldOrientationFromOneLine)
         double expected;
     };
     const Case cases[] = {
-        {"l r", 'l', 90, 0, 0},      // facing the right line squarely
-        {"l r", 'l', -90, 0, 0},
-        {"l b", 'l', -49, 0, 49},    // f = 139 folds to -41
-        {"l b", 'l', -41, 0, 41},
-        {"l b", 'l', 41, 0, 139},
-        {"l t", 'l', 60, 0, -60},
-        {"l b", 'l', -50, 29, 50},   // the neck turned 29 to the left
-        {"l r", 'r', 90, 0, 180},    // mirrored: the right line is behind
-        {"l r", 'r', -90, -25, 180},
-        {"l l", 'l', 80, 0, -170},
+        {"l r", 'l', 90, 0, 0},                                 // facing the right line squarely
+        {"l r", 'l', -90, 0, 0},     {"l b", 'l', -49, 0, 49},  // f = 139 folds to -41
+        {"l b", 'l', -41, 0, 41},    {"l b", 'l', 41, 0, 139},
+        {"l t", 'l', 60, 0, -60},    {"l b", 'l', -50, 29, 50},  // the neck turned 29 to the left
+        {"l r", 'r', 90, 0, 180},  // mirrored: the right line is behind
+        {"l r", 'r', -90, -25, 180}, {"l l", 'l', 80, 0, -170},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.dir));
@@ -461,8 +458,8 @@ TEST(WorkingMemoryLocalisation, MultiTriWeighsNearFlagsMore)
 
     WmFixture g;
     g.setPose(0, 0, 0);
-    g.addFlag("f c", 5, 180);       // gives (5, 0)
-    g.addFlag("f c t", 10, -90);    // gives (0, -24)
+    g.addFlag("f c", 5, 180);     // gives (5, 0)
+    g.addFlag("f c t", 10, -90);  // gives (0, -24)
     mean = g.wm.multiTri();
     const double w1 = 1.0 / 25, w2 = 1.0 / 100;
     EXPECT_NEAR(mean.x_val(), (w1 * 5 + w2 * 0) / (w1 + w2), 1e-4);
@@ -577,15 +574,15 @@ TEST(WorkingMemoryPlayState, RefereeWordsMapToTheirTableEntry)
         {"goalie_catch_ball_l", 13},
         {"half_time", 18},
         {"time_up", 19},
-        {"goal_l_1", 23},       // the score follows the table's word
+        {"goal_l_1", 23},  // the score follows the table's word
         {"goal_r_12", 24},
         {"foul_r_7", 22},
         {"penalty_taken_r", 32},
-        {"drop_ball", -1},      // neither a beginning nor begun by an entry
+        {"drop_ball", -1},  // neither a beginning nor begun by an entry
         {"time_over", -1},
         {"free_kick_fault_l", -1},
-        {"", 0},                // matches the first entry
-        {"goal", 7},            // the beginning of "goal_kick_l"
+        {"", 0},      // matches the first entry
+        {"goal", 7},  // the beginning of "goal_kick_l"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -627,12 +624,10 @@ TEST(WorkingMemoryPlayState, PlayingFollowsTheSideOfTheSetPlay)
         bool expected;
     };
     const Case cases[] = {
-        {'l', 17, true}, {'r', 17, true},
-        {'l', 1, true},  {'l', 2, false},  {'r', 2, true}, {'r', 1, false},
-        {'l', 13, true}, {'r', 13, false}, {'r', 14, true},
-        {'l', 9, true},  {'l', 11, true},  {'r', 12, true}, {'r', 11, false},
-        {'l', 0, false}, {'l', 15, false}, {'r', 16, false}, {'l', 23, false},
-        {'l', -1, false}, {'r', -1, false}, {'l', 18, false},
+        {'l', 17, true},  {'r', 17, true},  {'l', 1, true},   {'l', 2, false},  {'r', 2, true},
+        {'r', 1, false},  {'l', 13, true},  {'r', 13, false}, {'r', 14, true},  {'l', 9, true},
+        {'l', 11, true},  {'r', 12, true},  {'r', 11, false}, {'l', 0, false},  {'l', 15, false},
+        {'r', 16, false}, {'l', 23, false}, {'l', -1, false}, {'r', -1, false}, {'l', 18, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.side) + " " + std::to_string(c.state));
@@ -717,12 +712,8 @@ TEST(WorkingMemoryBall, RelativeVelocityFromTheReportedChanges)
         double vx, vy;  // relative to the body
     };
     const Case cases[] = {
-        {5, 0, 0, -0.5, 0},
-        {5, 0, 0, 0.3, 0.4},
-        {10, 90, 0, -1, 0},
-        {10, 120, 30, 0.2, -0.7},
-        {8, -35, 0, 1.2, 0.5},
-        {3, -70, -40, -0.4, 0.9},
+        {5, 0, 0, -0.5, 0},       {5, 0, 0, 0.3, 0.4},   {10, 90, 0, -1, 0},
+        {10, 120, 30, 0.2, -0.7}, {8, -35, 0, 1.2, 0.5}, {3, -70, -40, -0.4, 0.9},
         {20, 45, 60, 0.0, -1.5},
     };
     for (const Case& c : cases) {
@@ -795,8 +786,7 @@ TEST(WorkingMemoryBall, VelocityFromTwoSightings)
         // direction was relative to the body as it was then.
         {"after a turn", 1, 30, 20, 10, -10, 11, -30, Vector(0, 0), Vector(0, 0), 1, 0},
         {"agent running along", 1, 0, 0, 10, 0, 10, 0, Vector(0.5, 90), Vector(0, 0), 0.5, 90},
-        {"two cycles", 2, 0, 0, 10, 0, 10, 0, Vector(0.5, 0), Vector(0.5, 0),
-         1 * twoCycles, 0},
+        {"two cycles", 2, 0, 0, 10, 0, 10, 0, Vector(0.5, 0), Vector(0.5, 0), 1 * twoCycles, 0},
         // Five metres in one cycle is faster than any ball: cut to 2.7.
         {"too fast", 1, 0, 0, 10, 0, 15, 0, Vector(0, 0), Vector(0, 0), BALL_SPEED_MAX, 0},
     };
@@ -865,8 +855,8 @@ TEST(WorkingMemoryBall, AbsoluteVelocityAddsTheOwnMotion)
         double speed, heading;
     };
     const Case cases[] = {
-        {"field player", 2, 17, 90, Vector(1, 0), Vector(0.5, 90),
-         (BALL_DECAY + 0.2) / BALL_DECAY, 90},
+        {"field player", 2, 17, 90, Vector(1, 0), Vector(0.5, 90), (BALL_DECAY + 0.2) / BALL_DECAY,
+         90},
         {"field player outside play_on", 2, 9, 0, Vector(1, 90), Vector(0, 0), 1, 90},
         {"goalie in play_on", 16, 17, 0, Vector(1, 180), Vector(0, 0), 1, 180},
         {"just under the limit", 2, 17, 0, Vector(3.0, 0), Vector(0, 0), 3.0, 0},
@@ -963,8 +953,8 @@ TEST(WorkingMemoryBall, NextCycleTakesTheOwnMotionAway)
         EXPECT_NEAR(wm.ballNext.head(), 0, 1e-9);
         if (role == 16) {
             EXPECT_NEAR(wm.ballPath[0].mag(), first, 1e-6);
-            const double second = first + BALL_DECAY * BALL_DECAY
-                - 0.5 * static_cast<double>(PLAYER_DECAY) * PLAYER_DECAY;
+            const double second = first + BALL_DECAY * BALL_DECAY -
+                                  0.5 * static_cast<double>(PLAYER_DECAY) * PLAYER_DECAY;
             EXPECT_NEAR(wm.ballPath[1].mag(), second, 1e-6);
         } else {
             EXPECT_EQ(wm.ballPath[0].mag(), 0);

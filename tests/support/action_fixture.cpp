@@ -8,7 +8,6 @@
 
 namespace {
 
-
 }  // namespace
 
 void PrintTo(const Queued& q, std::ostream* os)

@@ -4,15 +4,9 @@
 
 #include "tokenizer.h"
 
-RecordingParser::RecordingParser()
-    : team("Alpha")
-{
-}
+RecordingParser::RecordingParser() : team("Alpha") {}
 
-RecordingParser::RecordingParser(const char* teamName)
-    : team(teamName)
-{
-}
+RecordingParser::RecordingParser(const char* teamName) : team(teamName) {}
 
 RecordingParser::~RecordingParser()
 {
@@ -39,12 +33,24 @@ void RecordingParser::moveInto(EnvObjPool& store)
 {
     for (NamedObject& named : objects) {
         switch (named.kind) {
-        case NamedObject::BALL: store.addBall(static_cast<Ball*>(named.obj)); break;
-        case NamedObject::PLAYER: store.addPlayer(static_cast<Player*>(named.obj)); break;
-        case NamedObject::FLAG: store.addFlag(static_cast<Flag*>(named.obj)); break;
-        case NamedObject::LINE: store.addLine(static_cast<Line*>(named.obj)); break;
-        case NamedObject::GOAL: store.addGoal(static_cast<Goal*>(named.obj)); break;
-        default: deleteNamedObject(named); break;
+            case NamedObject::BALL:
+                store.addBall(static_cast<Ball*>(named.obj));
+                break;
+            case NamedObject::PLAYER:
+                store.addPlayer(static_cast<Player*>(named.obj));
+                break;
+            case NamedObject::FLAG:
+                store.addFlag(static_cast<Flag*>(named.obj));
+                break;
+            case NamedObject::LINE:
+                store.addLine(static_cast<Line*>(named.obj));
+                break;
+            case NamedObject::GOAL:
+                store.addGoal(static_cast<Goal*>(named.obj));
+                break;
+            default:
+                deleteNamedObject(named);
+                break;
         }
     }
     objects.clear();
@@ -75,15 +81,14 @@ void RecordingParser::ProcessBody(BodyInfo* body)
 }
 
 void RecordingParser::ProcessPlayerType(int id, float speedMax, float staminaIncMax,
-                                        float playerDecay, float inertiaMoment,
-                                        float dashPowerRate, float playerSize,
-                                        float kickableMargin, float kickRand,
+                                        float playerDecay, float inertiaMoment, float dashPowerRate,
+                                        float playerSize, float kickableMargin, float kickRand,
                                         float extraStamina, float effortMax, float effortMin)
 {
-    playerTypes.push_back(PlayerType{id,
-                                     {speedMax, staminaIncMax, playerDecay, inertiaMoment,
-                                      dashPowerRate, playerSize, kickableMargin, kickRand,
-                                      extraStamina, effortMax, effortMin}});
+    playerTypes.push_back(
+        PlayerType{id,
+                   {speedMax, staminaIncMax, playerDecay, inertiaMoment, dashPowerRate, playerSize,
+                    kickableMargin, kickRand, extraStamina, effortMax, effortMin}});
 }
 
 void RecordingParser::ProcessChangePlayerType(int unum, int type)
@@ -119,17 +124,28 @@ int RecordingParser::Parse(String msg)
     String word = tok.GetString();
     tok.Next();
     const char* w = word.c_str();
-    if (std::strcmp(w, "see") == 0) return ParseVisual(tok);
-    if (std::strcmp(w, "see_global") == 0) return ParseCoachVisual(tok);
-    if (std::strcmp(w, "hear") == 0) return ParseAudio(tok);
-    if (std::strcmp(w, "sense_body") == 0) return ParseBody(tok);
-    if (std::strcmp(w, "server_param") == 0 || std::strcmp(w, "player_param") == 0) return 1;
-    if (std::strcmp(w, "player_type") == 0) return ParsePlayerType(tok);
-    if (std::strcmp(w, "ok") == 0) return ParseOk(tok);
-    if (std::strcmp(w, "change_player_type") == 0) return ParseChangePlayerType(tok);
-    if (std::strcmp(w, "warning") == 0) return ParseWarning(tok);
-    if (std::strcmp(w, "error") == 0) return ParseError(tok);
-    if (std::strcmp(w, "clang") == 0) return 1;
+    if (std::strcmp(w, "see") == 0)
+        return ParseVisual(tok);
+    if (std::strcmp(w, "see_global") == 0)
+        return ParseCoachVisual(tok);
+    if (std::strcmp(w, "hear") == 0)
+        return ParseAudio(tok);
+    if (std::strcmp(w, "sense_body") == 0)
+        return ParseBody(tok);
+    if (std::strcmp(w, "server_param") == 0 || std::strcmp(w, "player_param") == 0)
+        return 1;
+    if (std::strcmp(w, "player_type") == 0)
+        return ParsePlayerType(tok);
+    if (std::strcmp(w, "ok") == 0)
+        return ParseOk(tok);
+    if (std::strcmp(w, "change_player_type") == 0)
+        return ParseChangePlayerType(tok);
+    if (std::strcmp(w, "warning") == 0)
+        return ParseWarning(tok);
+    if (std::strcmp(w, "error") == 0)
+        return ParseError(tok);
+    if (std::strcmp(w, "clang") == 0)
+        return 1;
     return ParseFail(tok, "Received: unknown message type.");
 }
 

@@ -12,9 +12,9 @@
 // A text the agent sends while registering, or a test's marker.
 inline bool isHandshakeOrMarker(const std::string& t)
 {
-    return t.rfind("(init", 0) == 0 || t.rfind("(reconnect", 0) == 0
-           || t.rfind("(marker", 0) == 0 || t == "(clang (ver 8 8))"
-           || t == "(ear (off opp))" || t == "(eye on)";
+    return t.rfind("(init", 0) == 0 || t.rfind("(reconnect", 0) == 0 ||
+           t.rfind("(marker", 0) == 0 || t == "(clang (ver 8 8))" || t == "(ear (off opp))" ||
+           t == "(eye on)";
 }
 
 // What the server has received from the agent after its registration and

@@ -29,8 +29,8 @@ std::vector<TraceLine> loadTrace(const std::string& name)
         line.direction = raw[first + 1];
         line.text = raw.substr(second + 1);
         const std::string escape = "\\n";
-        if (line.text.size() >= escape.size()
-            && line.text.compare(line.text.size() - escape.size(), escape.size(), escape) == 0) {
+        if (line.text.size() >= escape.size() &&
+            line.text.compare(line.text.size() - escape.size(), escape.size(), escape) == 0) {
             line.text.resize(line.text.size() - escape.size());
             line.text += '\n';
         }

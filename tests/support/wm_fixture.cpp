@@ -8,7 +8,6 @@
 
 namespace {
 
-
 }  // namespace
 
 void fillFormationTables(AgentParameters& params)
@@ -73,8 +72,8 @@ Ball* WmFixture::addBall(float dist, float dir, float distChg, float dirChg)
     return b;
 }
 
-Player* WmFixture::addPlayer(const char* team, int unum, float dist, float dir,
-                             float bodyDir, float headDir, bool goalie)
+Player* WmFixture::addPlayer(const char* team, int unum, float dist, float dir, float bodyDir,
+                             float headDir, bool goalie)
 {
     Player* p = new Player;
     p->team = team;
@@ -100,14 +99,15 @@ Player* WmFixture::addOpponent(int unum, float dist, float dir, float bodyDir, f
 
 float WmFixture::distanceTo(float x, float y) const
 {
-    return static_cast<float>(std::hypot(static_cast<double>(x) - wm.position.x,
-                                         static_cast<double>(y) - wm.position.y));
+    return static_cast<float>(
+        std::hypot(static_cast<double>(x) - wm.position.x, static_cast<double>(y) - wm.position.y));
 }
 
 float WmFixture::directionTo(float x, float y) const
 {
-    const double field = std::atan2(static_cast<double>(y) - wm.position.y,
-                                    static_cast<double>(x) - wm.position.x) * RAD2DEG;
+    const double field =
+        std::atan2(static_cast<double>(y) - wm.position.y, static_cast<double>(x) - wm.position.x) *
+        RAD2DEG;
     return static_cast<float>(normaliseAngle(field - wm.orientation));
 }
 
@@ -127,8 +127,8 @@ EnvObj* WmFixture::_parseOne(const std::string& name, float dist, float dir, int
     std::snprintf(text, sizeof text, "(see %d ((%s) %g %g))", pool.timeStamp, name.c_str(),
                   static_cast<double>(dist), static_cast<double>(dir));
     RecordingParser parser(wm.teamName.c_str());
-    if (parser.Parse(String(text)) != 1 || parser.objects.size() != 1
-        || parser.objects[0].kind != kind)
+    if (parser.Parse(String(text)) != 1 || parser.objects.size() != 1 ||
+        parser.objects[0].kind != kind)
         return nullptr;
     EnvObj* obj = parser.objects[0].obj;
     parser.objects.clear();

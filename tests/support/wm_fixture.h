@@ -40,13 +40,12 @@ public:
 
     // The body report the fixture owns; `wm.body` points at it. viewWidth:
     // 0 narrow, 1 normal, 2 wide.
-    BodyInfo& setBody(int viewWidth = 1, float headAngle = 0, float speed = 0,
-                      float speedDir = 0);
+    BodyInfo& setBody(int viewWidth = 1, float headAngle = 0, float speed = 0, float speedDir = 0);
 
     Ball* addBall(float dist, float dir, float distChg = UNKNOWN, float dirChg = UNKNOWN);
     // Relative distance and direction as the parser stores them.
-    Player* addPlayer(const char* team, int unum, float dist, float dir,
-                      float bodyDir = UNKNOWN, float headDir = UNKNOWN, bool goalie = false);
+    Player* addPlayer(const char* team, int unum, float dist, float dir, float bodyDir = UNKNOWN,
+                      float headDir = UNKNOWN, bool goalie = false);
     Player* addMate(int unum, float dist, float dir, float bodyDir = UNKNOWN,
                     float headDir = UNKNOWN);
     Player* addOpponent(int unum, float dist, float dir, float bodyDir = UNKNOWN,
