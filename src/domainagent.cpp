@@ -83,7 +83,7 @@ DomainAgent::DomainAgent(AgentParameters* params)
       seeCount(0),
       prevSeeCount(0),
       firstSwitch(0),
-      bodyReportsSeen(0),
+      commandSent(false),
       prev_speed(0)
 {
     model = new (std::nothrow) EdomObjPool();
@@ -235,8 +235,6 @@ void DomainAgent::ProcessBody(BodyInfo* body)
     HystereticAgent::ProcessBody(body);
     prevBodyTime = bodyTime;
     bodyTime = body->time;
-    if (bodyReportsSeen < 2)
-        bodyReportsSeen++;
 
     if (body->stamina < 1200) {
         recovery -= 0.002f;
@@ -261,10 +259,11 @@ void DomainAgent::ProcessBody(BodyInfo* body)
         }
         prevSeeCount = seeCount;
         seeCount = 0;
-        // The start move, queued before the first report, goes out with
-        // that report's cycle; later reports empty what is queued until the
+        // The start move, queued before the first report, stays until the
+        // dispatch loop has sent it (a report that comes before the loop
+        // waits sends nothing); then what is queued is emptied until the
         // view is in step.
-        if (bodyReportsSeen > 1)
+        if (commandSent.load())
             _emptyMainQueue();
         return;
     }
@@ -333,6 +332,7 @@ void DomainAgent::OnSentCmd(String cmd)
     ScopedLock agent(agentMutex);
     if (cmd.length() == 0)
         return;
+    commandSent.store(true);
     ScopedLock lock(model->mutex);
     model->action(lastSentCmd);
 }

@@ -1,6 +1,7 @@
 #ifndef DOMAINAGENT_H
 #define DOMAINAGENT_H
 
+#include <atomic>
 #include <vector>
 
 #include "adv2dgeom.h"
@@ -135,9 +136,11 @@ protected:
     // The queue flush near the ball: its condition on the model.
     bool _ballAtFeet() const;
 
-    int firstSwitch;    // the narrow view has been asked for
-    int bodyReportsSeen;  // counted up to 2: the first report keeps the start move
-    double prev_speed;  // the speed of the previous body report
+    int firstSwitch;      // the narrow view has been asked for
+    // A command has gone out (set by the dispatch loop): until then the
+    // start move stays queued.
+    std::atomic<bool> commandSent;
+    double prev_speed;    // the speed of the previous body report
 
     // --- Team-mate and coach messages, offside line (codec and offside files)
 

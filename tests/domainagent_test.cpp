@@ -90,9 +90,14 @@ std::string bodyWithSpeed(int t, double speed, int stamina = 8000)
 }
 
 struct DomainRig {
-    explicit DomainRig(int unum = 2)
+    // The start move has gone out (startMoveSent) or still waits in the queue.
+    explicit DomainRig(int unum = 2, bool startMoveSent = true)
         : reply(replyFor(unum)), link(reply.c_str()), agent(withFormation(link))
     {
+        if (startMoveSent)
+            agent.OnSentCmd(String("(move -10.00 0.00)"));
+        else
+            queue("(move -10.00 0.00)");
     }
 
     void parse(const std::string& text) { agent.Parse(String(text.c_str())); }
@@ -185,6 +190,28 @@ TEST_F(DomainLayerTest, BeforeSynchronisationNothingIsDecidedAndEveryReportEmpti
     EXPECT_EQ(3, rig.agent.prevSeeCount);
     EXPECT_EQ((std::vector<std::string>{"(change_view narrow low)", "(change_view normal high)"}),
               rig.wire());
+}
+
+// Reports that come before the dispatch loop has sent the start move (the
+// loop was not yet waiting for them) leave it queued; once a command has
+// gone out, reports empty the queue again until the view is in step.
+TEST_F(DomainLayerTest, TheStartMoveStaysQueuedUntilItIsSent)
+{
+    DomainRig rig(2, false);
+    rig.body(1);
+    rig.sees(1, 3);
+    rig.body(2);
+    EXPECT_EQ(1, rig.queued());
+    EXPECT_FALSE(rig.agent.viewSynchronised);
+    {
+        ScopedLock lock(rig.agent.mainQueue().mutex);
+        rig.agent.mainQueue().removeAll();
+    }
+    rig.agent.OnSentCmd(String("(move -10.00 0.00)"));
+    rig.queue("(dash 50.00)");
+    rig.sees(2, 3);
+    rig.body(3);
+    EXPECT_EQ(0, rig.queued());
 }
 
 struct SyncCase {
