@@ -27,22 +27,6 @@ int cyclesBetween(int now, int before)
     return static_cast<int>(d);
 }
 
-// The actions whose plans keep running with the ball at the agent's feet.
-const int FLUSH_KEEPS[] = {ACT_CONTROL,
-                           ACT_CLOSE_DRIBBLE,
-                           ACT_CLOSE_DRIBBLE_AROUND,
-                           ACT_MED_DRIBBLE,
-                           ACT_MED_DRIBBLE_AROUND,
-                           ACT_LONG_DRIBBLE,
-                           ACT_LONG_DRIBBLE_AROUND,
-                           ACT_SIDE_DRIBBLE,
-                           ACT_TWIST_DRIBBLE,
-                           ACT_TURN_BALL,
-                           ACT_SHOOT,
-                           ACT_PASS,
-                           ACT_THROUGH_PASS,
-                           ACT_BACK_HEEL};
-
 // A model direction in degrees; 10000 when unknown. The model converts its
 // directions between units in place, so its value is never read raw.
 double degrees(const eangle& a)
@@ -291,7 +275,7 @@ void DomainAgent::ProcessBody(BodyInfo* body)
         flush = wm->role != WorkingMemory::GOALIE_ROLE && (wm->useModel || wm->doubleSee) &&
                 wm->playState == PLAY_ON && _ballAtFeet();
     }
-    if (flush && !_anyTagQueued(FLUSH_KEEPS, sizeof FLUSH_KEEPS / sizeof *FLUSH_KEEPS))
+    if (flush && !_anyTagQueued(BALL_AT_FEET_PLANS, BALL_AT_FEET_PLAN_COUNT))
         _emptyMainQueue();
 
     {

@@ -25,6 +25,22 @@ float turnArgument(double angle, double speed, float& factor)
 
 }  // namespace
 
+const int BALL_AT_FEET_PLANS[] = {ACT_CONTROL,
+                                  ACT_CLOSE_DRIBBLE,
+                                  ACT_CLOSE_DRIBBLE_AROUND,
+                                  ACT_MED_DRIBBLE,
+                                  ACT_MED_DRIBBLE_AROUND,
+                                  ACT_LONG_DRIBBLE,
+                                  ACT_LONG_DRIBBLE_AROUND,
+                                  ACT_SIDE_DRIBBLE,
+                                  ACT_TWIST_DRIBBLE,
+                                  ACT_TURN_BALL,
+                                  ACT_SHOOT,
+                                  ACT_PASS,
+                                  ACT_THROUGH_PASS,
+                                  ACT_BACK_HEEL};
+const int BALL_AT_FEET_PLAN_COUNT = sizeof BALL_AT_FEET_PLANS / sizeof *BALL_AT_FEET_PLANS;
+
 // ------------------------------------------------------------ motor primitives
 
 void HystereticAgent::Sprint(float distance, int tag, int count)

@@ -54,4 +54,10 @@ enum ActionId {
     ACTION_COUNT = 45  // entries of the action table
 };
 
+// The plans that keep running with the ball at the agent's feet: ball
+// control, the dribbles and ball turns, the shot and the passes. Neither a
+// control kick nor the domain layer's queue flush cuts into one of them.
+extern const int BALL_AT_FEET_PLANS[];
+extern const int BALL_AT_FEET_PLAN_COUNT;
+
 #endif

@@ -45,23 +45,6 @@ const double PENALTY_AREA_Y = 20.16;
 // Own x at which a clearance point beyond this x is worth aiming at.
 const double POINT_KICK_MIN_X = 26.25;
 
-// The tags of the plans that a control kick leaves alone: its own, the
-// dribbles and ball turns, the shot and the passes.
-const int CONTROL_YIELDS_TO[] = {ACT_CONTROL,
-                                 ACT_CLOSE_DRIBBLE,
-                                 ACT_CLOSE_DRIBBLE_AROUND,
-                                 ACT_MED_DRIBBLE,
-                                 ACT_MED_DRIBBLE_AROUND,
-                                 ACT_LONG_DRIBBLE,
-                                 ACT_LONG_DRIBBLE_AROUND,
-                                 ACT_SIDE_DRIBBLE,
-                                 ACT_TWIST_DRIBBLE,
-                                 ACT_TURN_BALL,
-                                 ACT_SHOOT,
-                                 ACT_PASS,
-                                 ACT_THROUGH_PASS,
-                                 ACT_BACK_HEEL};
-
 const int THROUGH_PASS_YIELDS_TO[] = {ACT_THROUGH_PASS, ACT_CONTROL, ACT_PASS, ACT_CATCH_BALL};
 
 // Direction of a field point seen from another.
@@ -219,7 +202,7 @@ int HystereticAgent::Shoot()
 
 int HystereticAgent::Control()
 {
-    if (_anyTagQueued(CONTROL_YIELDS_TO, sizeof CONTROL_YIELDS_TO / sizeof *CONTROL_YIELDS_TO))
+    if (_anyTagQueued(BALL_AT_FEET_PLANS, BALL_AT_FEET_PLAN_COUNT))
         return -1;
     // A ball kickable the cycle before is under control already.
     if (isKnown(wm->prevBallRel) && wm->prevBallRel.mag() <= KICKABLE_AREA)

@@ -316,12 +316,12 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     for (int offset : {600, 2600})
         _server.at(Millis(offset), see);
     // Three, three and two visual messages a cycle bring the view into step
-    // (two rounds: a busy machine may merge two that wait together); then
+    // (three rounds: a busy machine may merge two that wait together); then
     // one a cycle, 30 ms after the body report.
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 9; ++k)
         for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
             _server.at(Millis(1220 + 100 * k + 25 * i), seeAt(k));
-    for (int k = 6; k < 10; ++k)
+    for (int k = 9; k < 10; ++k)
         _server.at(Millis(1230 + 100 * k), seeAt(k));
     for (int k = 0; k < 10; ++k)
         _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
