@@ -478,8 +478,12 @@ TEST(FieldPlay, AFieldPlayerChasesTheBallNearItAndKicksItTowardTheGoal)
 TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
 {
     // The catch is given at 25037; the goalie is then held with the ball at
-    // (-44, -8), facing the bottom touch line, for 9 s (some 70 cycles).
-    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 9000, -44, -8, 76.7};
+    // (-44, -8), facing the bottom touch line, for 14 s (140 cycles). The
+    // free kick stops play, so it first brings its view into step again; it
+    // holds the ball for 60 decisions, and in the wide view it asks for with
+    // the ball in its hands it sees every third cycle and decides in two of
+    // three: it clears some 90 cycles after its move.
+    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 14000, -44, -8, 76.7};
     std::string out;
     const std::vector<Sent> sent = playBack(stretch, "(init l 1 play_on)", {"-g"}, &out);
     long caught = -1, faced = -1, moved = -1;
@@ -512,8 +516,17 @@ TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
     EXPECT_GE(clears, 3) << describe(sent);
 }
 
-// A free kick of its side 2.5 m from the player: it walks up to the ball and
-// kicks it, and nobody has played the ball meanwhile.
+// A free kick of its side 2.5 m from the player: it brings its view into
+// step again and kicks the ball forward, and plays nothing before.
+//
+// The recorded player walked up to the ball in the three cycles after the
+// free kick was given. The free kick stops play, and this program plays
+// nothing until its view is in step with the cycle again: it asks for the
+// narrow view at the next body report and needs three intervals of visual
+// messages (three, three and two) before it may play, four body reports in
+// all. By then the recorded scene shows the ball at its feet, so whether it
+// walks up (dashes) cannot be seen here; that it plays nothing before it is
+// in step can, and is checked instead.
 TEST(FieldPlay, APlayerTakesAFreeKickOfItsSide)
 {
     // The referee gives the free kick at 9215; at 9552 the ball lies 0.4 m in
@@ -521,17 +534,26 @@ TEST(FieldPlay, APlayerTakesAFreeKickOfItsSide)
     const Stretch stretch{"player_left.txt", 9200, 9632, 9540, 3000, 9.6, 0.75, 1};
     std::string out;
     const std::vector<Sent> sent = playBack(stretch, "(init l 2 play_on)", {}, &out);
-    bool approached = false;
+    const Sent* inStep = nullptr;
     const Sent* kick = nullptr;
     for (const Sent& s : sent) {
         if (s.ms < 9215)
             continue;
-        approached = approached || startsWith(s.text, "(dash ");
+        if (inStep == nullptr) {
+            if (s.text == "(change_view normal high)")
+                inStep = &s;
+            // (The start move, queued before the first body report, goes out
+            // with that report's cycle.)
+            for (const char* played : {"(dash ", "(kick ", "(turn "})
+                EXPECT_FALSE(inStep == nullptr && startsWith(s.text, played))
+                    << s.text << " before the view is in step\n"
+                    << describe(sent);
+        }
         double power = 0, dir = 0;
         if (kick == nullptr && std::sscanf(s.text.c_str(), "(kick %lf %lf)", &power, &dir) == 2)
             kick = &s;
     }
-    EXPECT_TRUE(approached) << describe(sent);
+    ASSERT_NE(nullptr, inStep) << describe(sent) << out;
     ASSERT_NE(nullptr, kick) << describe(sent) << out;
     double power = 0, dir = 0;
     std::sscanf(kick->text.c_str(), "(kick %lf %lf)", &power, &dir);
