@@ -591,6 +591,26 @@ TEST(FieldPlay, AfterAGoalThePlayerGoesBackToAStartPoint)
             home = &s;
     ASSERT_NE(nullptr, home) << describe(sent) << out;
     EXPECT_NE(starts.end(), std::find(starts.begin(), starts.end(), home->text)) << home->text;
+    // The goal stops play: a player whose view was in step asks for the
+    // narrow view again, and it goes home only once its view is in step (it
+    // asks for the normal view). (A busy machine may merge visual messages
+    // that wait together, and the view may then come into step only as play
+    // stops.)
+    bool inStepBefore = false;
+    std::vector<std::string> views;
+    for (const Sent& s : sent) {
+        if (s.text != "(change_view narrow low)" && s.text != "(change_view normal high)")
+            continue;
+        if (s.ms < 11751)
+            inStepBefore = s.text == "(change_view normal high)";
+        else if (s.ms <= home->ms)
+            views.push_back(s.text);
+    }
+    ASSERT_FALSE(views.empty()) << describe(sent);
+    if (inStepBefore) {
+        EXPECT_EQ("(change_view narrow low)", views.front()) << describe(sent);
+    }
+    EXPECT_EQ("(change_view normal high)", views.back()) << describe(sent);
     // Nothing but moves, turns and the neck and view between the goal and
     // the kick-off: no dash or kick while play is stopped.
     for (const Sent& s : sent)
