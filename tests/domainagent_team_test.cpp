@@ -21,6 +21,7 @@
 #include "scripted_server.h"
 #include "taskorientedagent.h"
 #include "traces.h"
+#include "view_pace.h"
 
 namespace {
 
@@ -176,12 +177,12 @@ std::vector<std::pair<int, std::string>> playerScript(int unum)
     // wait together, and the next round then brings the view into step.
     auto steppingIn = [&](int first) {
         for (int k = 0; k < 9; ++k)
-            for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
-                at(first + k, 15 + 25 * i, see(first + k, ballDist));
+            for (int i = 0; i < seesInCycle(ViewMode::narrowLow(), k); ++i)
+                at(first + k, static_cast<int>(seeOffset(i).count()), see(first + k, ballDist));
     };
     auto normalSees = [&](int from, int to) {
         for (int c = from; c < to; ++c)
-            if (c % 3 != 2)
+            for (int i = 0; i < seesInCycle(ViewMode::normalHigh(), c); ++i)
                 at(c, 30, see(c, ballDist));
     };
     steppingIn(0);

@@ -1,7 +1,10 @@
 // The player program in play, end to end: a stretch of a recorded match is
 // played back to it by a scripted server, datagram for datagram at the
 // recorded pace (a body report every 100 ms, so the dispatch loop waits for
-// each), and what it answers is read back at the server.
+// each), and what it answers is read back at the server. The server answers
+// the player's view changes with visual messages at the pace of the view it
+// asked for, so that the player can bring its view into step with the cycle
+// before it plays, at the start and after each stoppage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +16,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
 #include "scripted_server.h"
 #include "server_link.h"
 #include "traces.h"
+#include "view_pace.h"
 
 namespace {
 
@@ -27,10 +32,16 @@ using Millis = std::chrono::milliseconds;
 // The recorded datagrams go out this long after the registration, once the
 // program has sent its follow-up requests.
 const long kLead = 300;
+// The server prepares each cycle this long before its body report, with the
+// view changes that have arrived by then.
+const Millis kPrepare(30);
+// Generous: a sanitized program may be slow to start.
+const Millis kRegistration(20000);
 
 // A stretch of a trace: the datagrams received from fromMs up to toMs; then,
-// to hold the situation at its end, those from holdFromMs up to toMs again and
-// again for holdMs, their cycle times counted on.
+// to hold the situation that the visual messages from holdFromMs on show, its
+// last visual message and last body report again for holdMs, a cycle every
+// 100 ms, their cycle times counted on.
 struct Stretch {
     const char* trace;
     long fromMs;
@@ -210,20 +221,89 @@ std::string seenFrom(const std::string& text, double turn, const Pose& pose)
     return out;
 }
 
-// A body report with the view mode the player asked for last (none: as it
-// stands).
-std::string viewed(const std::string& text, const std::string& view)
-{
-    const std::size_t at = text.find("(view_mode ");
-    if (view.empty() || text.rfind("(sense_body ", 0) != 0 || at == std::string::npos)
-        return text;
-    return text.substr(0, at) + view + text.substr(text.find(')', at) + 1);
-}
-
 int cycleOf(const std::string& text)
 {
     const std::size_t space = text.find(' ');
     return space == std::string::npos ? 0 : std::atoi(text.c_str() + space + 1);
+}
+
+bool startsWith(const std::string& text, const char* word)
+{
+    return text.rfind(word, 0) == 0;
+}
+
+// One cycle of the stretch: its body report and what the server sent after
+// it until the next one.
+struct Cycle {
+    TraceLine body;
+    std::vector<TraceLine> after;  // hearing and visual messages, as recorded
+    TraceLine seen;                // the newest visual message up to the cycle's end
+};
+
+// The stretch cut into the server's cycles; what came before the first body
+// report goes to lead.
+std::vector<Cycle> cyclesOf(const Stretch& stretch, std::vector<TraceLine>* lead)
+{
+    std::vector<Cycle> cycles;
+    TraceLine seen{0, 'R', ""};
+    for (const TraceLine& line : loadTrace(stretch.trace)) {
+        if (line.direction != 'R' || line.ms < stretch.fromMs || line.ms > stretch.toMs)
+            continue;
+        if (startsWith(line.text, "(see "))
+            seen = line;
+        if (startsWith(line.text, "(sense_body "))
+            cycles.push_back(Cycle{line, {}, seen});
+        else if (cycles.empty())
+            lead->push_back(line);
+        else
+            cycles.back().after.push_back(line);
+        if (!cycles.empty())
+            cycles.back().seen = seen;
+    }
+    return cycles;
+}
+
+// The view mode the player asked for last, as the server applies it: from
+// the first cycle that begins after the request.
+struct ViewAsked {
+    bool asked = false;
+    ViewMode mode;
+    int since = 0;         // the cycle it took effect
+    std::size_t read = 0;  // the received datagrams looked at
+
+    void update(const std::vector<ScriptedServer::Datagram>& got, int cycle)
+    {
+        for (; read < got.size(); read++) {
+            ViewMode m;
+            if (viewRequested(got[read].text, &m) && (!asked || m != mode)) {
+                asked = true;
+                mode = m;
+                since = cycle;
+            }
+        }
+    }
+};
+
+// Where the held player stands and faces: where the stretch holds it, moved
+// and turned by the commands it sent after from.
+Pose heldPose(const Stretch& stretch, const std::vector<ScriptedServer::Datagram>& got,
+              ScriptedServer::Clock::time_point from, double* turn)
+{
+    Pose pose{stretch.x, stretch.y, stretch.facing, false};
+    *turn = 0;
+    for (const ScriptedServer::Datagram& d : got) {
+        if (d.at <= from)
+            continue;
+        *turn += turnOf(d.text);
+        double x = 0, y = 0;
+        if (std::sscanf(d.text.c_str(), "(move %lf %lf)", &x, &y) == 2) {
+            pose.x = x;
+            pose.y = y;
+            pose.moved = true;
+        }
+    }
+    pose.facing = stretch.facing + *turn;
+    return pose;
 }
 
 // One command the program sent, with when it arrived (milliseconds into the
@@ -244,6 +324,13 @@ std::string describe(const std::vector<Sent>& sent)
 // Runs the program (player-dyn, with the given extra options) against a
 // server that answers its registration with reply and then plays stretch
 // back; answers the commands it sent while the stretch ran.
+//
+// The server plays its part cycle by cycle, each cycle shortly before it
+// begins, so that it answers the view changes the player asks for: the body
+// reports show the view mode asked for last, and while that is not the
+// recorded one the visual messages come at its pace (the narrow low view's
+// three, three and two a cycle, by which the player brings its view into
+// step), each showing what the newest recorded one of the cycle shows.
 std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
                            const std::vector<std::string>& options, std::string* output)
 {
@@ -251,64 +338,83 @@ std::vector<Sent> playBack(const Stretch& stretch, const std::string& reply,
     EXPECT_TRUE(server.ok());
     server.setReply(reply);
     server.setParameters(ScriptedServer::parameterMessages(stretch.trace));
-    std::vector<TraceLine> held;
-    for (const TraceLine& line : loadTrace(stretch.trace)) {
-        if (line.direction != 'R' || line.ms < stretch.fromMs || line.ms > stretch.toMs)
-            continue;
-        server.at(Millis(kLead + line.ms - stretch.fromMs), line.text);
-        if (stretch.holdMs > 0 && line.ms >= stretch.holdFromMs)
-            held.push_back(line);
-    }
+    std::vector<TraceLine> lead;
+    const std::vector<Cycle> cycles = cyclesOf(stretch, &lead);
+    EXPECT_FALSE(cycles.empty());
+    auto offset = [&](long ms) { return Millis(kLead + ms - stretch.fromMs); };
+    for (const TraceLine& line : lead)
+        server.at(offset(line.ms), line.text);
+
     std::vector<std::string> args = {"-s",  "127.0.0.1", "-f",
                                      "433", "-p",        std::to_string(server.port())};
     args.insert(args.end(), options.begin(), options.end());
     ChildProcess child;
     EXPECT_TRUE(child.start(PLAYER_DYN_BIN, args, SOURCE_DIR));
-    // The stretch, and a little more for the last answers.
-    server.waitFor([] { return false; }, Millis(kLead + stretch.toMs - stretch.fromMs + 100));
+    const bool registered = server.waitFor([&] { return server.registered(); }, kRegistration);
+    EXPECT_TRUE(registered) << child.stdoutText() << child.stderrText();
+    const ScriptedServer::Clock::time_point origin = server.registrationTime();
+    auto beforeCycle = [&](long ms) {
+        std::this_thread::sleep_until(origin + offset(ms) - kPrepare);
+    };
 
-    // The held situation answers the player: it sees the scene from where
-    // its moves and turns since the hold began have put it, and its body
-    // reports show the view it asked for last. Nothing else changes: the
-    // ball stays where it was seen, and it sees every flag it saw before,
-    // in view or not.
-    if (!held.empty()) {
-        const std::size_t before = server.received().size();
-        const long span = stretch.toMs - stretch.holdFromMs + 1;
-        const int cycles = cycleOf(held.back().text) - cycleOf(held.front().text) + 1;
-        for (int round = 1; round * span <= stretch.holdMs; round++) {
-            double turn = 0;
-            Pose pose{stretch.x, stretch.y, stretch.facing, false};
-            std::string view;
-            const std::vector<ScriptedServer::Datagram> got = server.received();
-            for (std::size_t i = before; i < got.size(); i++) {
-                turn += turnOf(got[i].text);
-                double x = 0, y = 0;
-                if (std::sscanf(got[i].text.c_str(), "(move %lf %lf)", &x, &y) == 2) {
-                    pose.x = x;
-                    pose.y = y;
-                    pose.moved = true;
-                }
-                char width[16], quality[16];
-                if (std::sscanf(got[i].text.c_str(), "(change_view %15s %15[a-z])", width,
-                                quality) == 2)
-                    view = std::string("(view_mode ") + quality + " " + width + ")";
-            }
-            pose.facing = stretch.facing + turn;
-            for (const TraceLine& line : held)
-                server.at(Millis(kLead + line.ms + round * span - stretch.fromMs),
-                          viewed(seenFrom(shifted(line.text, round * cycles), turn, pose), view));
-            server.waitFor([] { return false; }, Millis(span));
+    ViewAsked view;
+    long lastMs = stretch.toMs;
+    for (std::size_t i = 0; registered && i < cycles.size(); i++) {
+        const Cycle& c = cycles[i];
+        beforeCycle(c.body.ms);
+        view.update(server.received(), static_cast<int>(i));
+        ViewMode recorded;
+        viewReported(c.body.text, &recorded);
+        const ViewMode mode = view.asked ? view.mode : recorded;
+        server.at(offset(c.body.ms), withViewMode(c.body.text, mode));
+        for (const TraceLine& line : c.after)
+            if (mode == recorded || !startsWith(line.text, "(see "))
+                server.at(offset(line.ms), line.text);
+        if (mode != recorded && !c.seen.text.empty()) {
+            const int time = cycleOf(c.body.text);
+            const std::string see = shifted(c.seen.text, time - cycleOf(c.seen.text));
+            for (int k = 0; k < seesInCycle(mode, static_cast<int>(i) - view.since); k++)
+                server.at(offset(c.body.ms) + seeOffset(k), see);
         }
     }
-    server.waitFor([] { return false; }, Millis(200));
+
+    // The held situation, a cycle every 100 ms, answers the player: it sees
+    // the scene of the last recorded visual message from where its moves and
+    // turns since that message have put it. Nothing else changes: the ball
+    // stays where it was seen, and it sees every flag it saw before, in view
+    // or not.
+    if (registered && stretch.holdMs > 0 && !cycles.empty()) {
+        const Cycle& last = cycles.back();
+        EXPECT_GE(last.seen.ms, stretch.holdFromMs) << "no visual message shows the held scene";
+        ViewMode recorded;
+        viewReported(last.body.text, &recorded);
+        const ScriptedServer::Clock::time_point seenAt = origin + offset(last.seen.ms);
+        for (int n = 1; n * 100 <= stretch.holdMs; n++) {
+            const long ms = last.body.ms + 100 * n;
+            const int cycle = static_cast<int>(cycles.size()) + n - 1;
+            const int time = cycleOf(last.body.text) + n;
+            beforeCycle(ms);
+            const std::vector<ScriptedServer::Datagram> got = server.received();
+            view.update(got, cycle);
+            const ViewMode mode = view.asked ? view.mode : recorded;
+            double turn = 0;
+            const Pose pose = heldPose(stretch, got, seenAt, &turn);
+            server.at(offset(ms), withViewMode(shifted(last.body.text, n), mode));
+            const std::string see =
+                seenFrom(shifted(last.seen.text, time - cycleOf(last.seen.text)), turn, pose);
+            for (int k = 0; k < seesInCycle(mode, cycle - view.since); k++)
+                server.at(offset(ms) + seeOffset(k), see);
+            lastMs = ms;
+        }
+    }
+    // The last cycle, and a little more for the last answers.
+    std::this_thread::sleep_until(origin + offset(lastMs) + Millis(300));
     *output = child.stdoutText() + child.stderrText();
     EXPECT_TRUE(child.running()) << *output;
     // A sanitized build reports its findings on standard error.
     EXPECT_EQ(std::string::npos, output->find("Sanitizer")) << *output;
 
     std::vector<Sent> sent;
-    const ScriptedServer::Clock::time_point origin = server.registrationTime();
     for (const ScriptedServer::Datagram& d : server.received()) {
         if (isHandshakeOrMarker(d.text))
             continue;
@@ -342,11 +448,6 @@ double goalDirection(const char* trace, long ms)
     return goal;
 }
 
-bool startsWith(const std::string& text, const char* word)
-{
-    return text.rfind(word, 0) == 0;
-}
-
 // The ball is laid in front of the player during play: it runs to it and
 // kicks it toward the opponent goal.
 TEST(FieldPlay, AFieldPlayerChasesTheBallNearItAndKicksItTowardTheGoal)
@@ -377,8 +478,12 @@ TEST(FieldPlay, AFieldPlayerChasesTheBallNearItAndKicksItTowardTheGoal)
 TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
 {
     // The catch is given at 25037; the goalie is then held with the ball at
-    // (-44, -8), facing the bottom touch line, for 9 s (some 70 cycles).
-    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 9000, -44, -8, 76.7};
+    // (-44, -8), facing the bottom touch line, for 14 s (140 cycles). The
+    // free kick stops play, so it first brings its view into step again; it
+    // holds the ball for 60 decisions, and in the wide view it asks for with
+    // the ball in its hands it sees every third cycle and decides in two of
+    // three: it clears some 90 cycles after its move.
+    const Stretch stretch{"goalie_left.txt", 23250, 25602, 25482, 14000, -44, -8, 76.7};
     std::string out;
     const std::vector<Sent> sent = playBack(stretch, "(init l 1 play_on)", {"-g"}, &out);
     long caught = -1, faced = -1, moved = -1;
@@ -411,8 +516,17 @@ TEST(FieldPlay, TheGoalieCatchesABallShotAtItsGoalAndLaterClearsIt)
     EXPECT_GE(clears, 3) << describe(sent);
 }
 
-// A free kick of its side 2.5 m from the player: it walks up to the ball and
-// kicks it, and nobody has played the ball meanwhile.
+// A free kick of its side 2.5 m from the player: it brings its view into
+// step again and kicks the ball forward, and plays nothing before.
+//
+// The recorded player walked up to the ball in the three cycles after the
+// free kick was given. The free kick stops play, and this program plays
+// nothing until its view is in step with the cycle again: it asks for the
+// narrow view at the next body report and needs three intervals of visual
+// messages (three, three and two) before it may play, four body reports in
+// all. By then the recorded scene shows the ball at its feet, so whether it
+// walks up (dashes) cannot be seen here; that it plays nothing before it is
+// in step can, and is checked instead.
 TEST(FieldPlay, APlayerTakesAFreeKickOfItsSide)
 {
     // The referee gives the free kick at 9215; at 9552 the ball lies 0.4 m in
@@ -420,17 +534,26 @@ TEST(FieldPlay, APlayerTakesAFreeKickOfItsSide)
     const Stretch stretch{"player_left.txt", 9200, 9632, 9540, 3000, 9.6, 0.75, 1};
     std::string out;
     const std::vector<Sent> sent = playBack(stretch, "(init l 2 play_on)", {}, &out);
-    bool approached = false;
+    const Sent* inStep = nullptr;
     const Sent* kick = nullptr;
     for (const Sent& s : sent) {
         if (s.ms < 9215)
             continue;
-        approached = approached || startsWith(s.text, "(dash ");
+        if (inStep == nullptr) {
+            if (s.text == "(change_view normal high)")
+                inStep = &s;
+            // (The start move, queued before the first body report, goes out
+            // with that report's cycle.)
+            for (const char* played : {"(dash ", "(kick ", "(turn "})
+                EXPECT_FALSE(inStep == nullptr && startsWith(s.text, played))
+                    << s.text << " before the view is in step\n"
+                    << describe(sent);
+        }
         double power = 0, dir = 0;
         if (kick == nullptr && std::sscanf(s.text.c_str(), "(kick %lf %lf)", &power, &dir) == 2)
             kick = &s;
     }
-    EXPECT_TRUE(approached) << describe(sent);
+    ASSERT_NE(nullptr, inStep) << describe(sent) << out;
     ASSERT_NE(nullptr, kick) << describe(sent) << out;
     double power = 0, dir = 0;
     std::sscanf(kick->text.c_str(), "(kick %lf %lf)", &power, &dir);
@@ -468,6 +591,26 @@ TEST(FieldPlay, AfterAGoalThePlayerGoesBackToAStartPoint)
             home = &s;
     ASSERT_NE(nullptr, home) << describe(sent) << out;
     EXPECT_NE(starts.end(), std::find(starts.begin(), starts.end(), home->text)) << home->text;
+    // The goal stops play: a player whose view was in step asks for the
+    // narrow view again, and it goes home only once its view is in step (it
+    // asks for the normal view). (A busy machine may merge visual messages
+    // that wait together, and the view may then come into step only as play
+    // stops.)
+    bool inStepBefore = false;
+    std::vector<std::string> views;
+    for (const Sent& s : sent) {
+        if (s.text != "(change_view narrow low)" && s.text != "(change_view normal high)")
+            continue;
+        if (s.ms < 11751)
+            inStepBefore = s.text == "(change_view normal high)";
+        else if (s.ms <= home->ms)
+            views.push_back(s.text);
+    }
+    ASSERT_FALSE(views.empty()) << describe(sent);
+    if (inStepBefore) {
+        EXPECT_EQ("(change_view narrow low)", views.front()) << describe(sent);
+    }
+    EXPECT_EQ("(change_view normal high)", views.back()) << describe(sent);
     // Nothing but moves, turns and the neck and view between the goal and
     // the kick-off: no dash or kick while play is stopped.
     for (const Sent& s : sent)

@@ -14,6 +14,7 @@
 #include "process.h"
 #include "scripted_server.h"
 #include "traces.h"
+#include "view_pace.h"
 
 namespace {
 
@@ -319,14 +320,11 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     // (three rounds: a busy machine may merge two that wait together); then
     // one a cycle, 30 ms after the body report.
     for (int k = 0; k < 9; ++k)
-        for (int i = 0; i < (k % 3 < 2 ? 3 : 2); ++i)
-            _server.at(Millis(1220 + 100 * k + 25 * i), seeAt(k));
-    for (int k = 9; k < 10; ++k)
-        _server.at(Millis(1230 + 100 * k), seeAt(k));
-    for (int k = 0; k < 10; ++k)
-        _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
-    for (int offset : {700, 1500, 3800})
-        _server.at(Millis(offset), hear);
+        for (int i = 0; i < seesInCycle(ViewMode::narrowLow(), k); ++i)
+            _server.at(Millis(1205 + 100 * k) + seeOffset(i), seeAt(k));
+    _server.at(Millis(1230 + 100 * 9), seeAt(9));
+    for (int k = 0; k < 10; ++k) _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
+    for (int offset : {700, 1500, 3800}) _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));
 
     ASSERT_TRUE(_server.waitFor([&] { return _server.received().size() >= 3; }, kWait))
