@@ -129,20 +129,13 @@ public:
     // What the agent sent since the last call.
     std::vector<std::string> wire()
     {
-        const std::string marker = "(marker " + std::to_string(++markers) + ")";
-        agent.sendRaw(marker.c_str());
-        const std::vector<std::string> all = link.sentUpTo(marker);
-        const std::vector<std::string> fresh(all.begin() + static_cast<long>(wireSeen), all.end());
-        wireSeen = all.size();
-        return fresh;
+        return link.sentSinceLast([&](const std::string& m) { agent.sendRaw(m.c_str()); });
     }
 
     ServerLink link;
     TestAgent agent;
     WmFixture see;
     EnvObjPool* own = nullptr;
-    int markers = 0;
-    std::size_t wireSeen = 0;
 };
 
 // --- ReturnHome -------------------------------------------------------------------

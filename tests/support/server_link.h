@@ -76,9 +76,26 @@ struct ServerLink {
         return commandsSentUpTo(server, marker);
     }
 
+    // What the agent has sent since the previous call; sendMarker puts the
+    // given marker on the wire through the agent's socket.
+    template <typename SendMarker>
+    std::vector<std::string> sentSinceLast(SendMarker sendMarker)
+    {
+        const std::string marker = "(marker " + std::to_string(++markers) + ")";
+        sendMarker(marker);
+        const std::vector<std::string> all = sentUpTo(marker);
+        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    }
+
     ScriptedServer server;
     TempDir dir;
     AgentParameters params;
+
+private:
+    int markers = 0;
+    std::size_t seen = 0;
 };
 
 #endif
