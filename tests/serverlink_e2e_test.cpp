@@ -3,6 +3,8 @@
 // body reports, and the handshake failures that end the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -323,8 +325,10 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
         for (int i = 0; i < seesInCycle(ViewMode::narrowLow(), k); ++i)
             _server.at(Millis(1205 + 100 * k) + seeOffset(i), seeAt(k));
     _server.at(Millis(1230 + 100 * 9), seeAt(9));
-    for (int k = 0; k < 10; ++k) _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
-    for (int offset : {700, 1500, 3800}) _server.at(Millis(offset), hear);
+    for (int k = 0; k < 10; ++k)
+        _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
+    for (int offset : {700, 1500, 3800})
+        _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));
 
     ASSERT_TRUE(_server.waitFor([&] { return _server.received().size() >= 3; }, kWait))
@@ -333,8 +337,12 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     // Until the script has played out and a little longer.
     ASSERT_TRUE(_server.waitFor(
         [&] {
-            std::vector<Datagram> sent = _server.sent();
-            return !sent.empty() && sent.back().text == ScriptedServer::bodyReport(19);
+            // The last report: a visual message follows it 30 ms later, so
+            // it is looked for among everything sent, not only the last.
+            const std::vector<Datagram> sent = _server.sent();
+            return std::any_of(sent.begin(), sent.end(), [](const Datagram& d) {
+                return d.text == ScriptedServer::bodyReport(19);
+            });
         },
         kWait));
     std::vector<Datagram> sent = _server.sent();
