@@ -608,9 +608,12 @@ double halfCone(double r, float x)
     return std::asin(r / static_cast<double>(x)) * RAD2DEG;
 }
 
-// Own x = 10, so every opponent in the cone makes it 6 cycles. Below 2.085 m
-// the radius is 1.085; an opponent behind at 170 with a half-cone of 65 has
-// edges at 105 and -125: its cone runs through 180.
+// Own x = 10 and d0 = 10 unless aimed elsewhere; an opponent in the cone makes
+// each of these 6 cycles. Below 2.085 m the radius kept clear is 1.085: 80.6
+// degrees either side at 1.1 m, 32.9 at 2.0 m (which still reaches the way
+// from 31 degrees off); from 2.085 m it is 2.085. An opponent behind at 170,
+// 2.3 m away, keeps 105 to -125 clear: the cone runs through 180, and a way
+// on either side of the seam is bent to the nearer edge.
 INSTANTIATE_TEST_SUITE_P(
     Deflection, TargetDribbling,
     ::testing::Values(
