@@ -257,20 +257,33 @@ TEST_F(PoolTest, TurnSlowsWithTheLastSpeed)
 TEST_F(PoolTest, ConfirmedKickMovesABallInReach)
 {
     ScopedSetting<float> area(KICKABLE_AREA, 1.085f);
-    pool.action(command(ActionCmd::KICK, 0, 50));
-    pool.update(report(1, 0, 0, 1));  // no ball model: nothing to change
-    EXPECT_TRUE(pool.balls.empty());
-
-    addBall(0.5, 0.0, 0, evector(0.0, 0.0));
+    ScopedSetting<float> margin(KICKABLE_MARGIN, 0.7f);
+    // Facing +y, a kick at -90 goes toward the field's +x. The ball 0.5 m to
+    // the right (-90) gets 50 x 0.027 x (1 - 90 / 720 - 0.25 x (0.5 - 0.385)
+    // / 0.7) = 1.1258, moves by it in the cycle and slows to 0.94 of it; the
+    // ball 1.2 m ahead is out of reach and stays where it was.
     pool.selfBody = deg(90);
-    pool.balls[0].determineRelPos(pool.selfPos, pool.selfBody);
-    pool.action(command(ActionCmd::KICK, -90, 50));  // towards the field's +x
-    pool.update(report(2, 0, 0, 2));
-    ASSERT_EQ(pool.balls.size(), 1u);
-    // Kicked, moved by the cycle's update and decayed.
-    EXPECT_GT(pool.balls[0].velocity.x(), 0.5);
+    addBall(0.5, 0.0, 0, evector(0.0, 0.0));
+    addBall(0.0, 1.2, 0, evector(0.0, 0.0));
+    pool.action(command(ActionCmd::KICK, -90, 50));
+    pool.update(report(1, 0, 0, 1));
+    ASSERT_EQ(pool.balls.size(), 2u);
+    const double accel = 50 * 0.027 * (1 - 90.0 / 720 - 0.25 * (0.5 - 0.385) / 0.7);
+    EXPECT_NEAR(pool.balls[0].velocity.x(), accel * 0.94, 1e-6);
     EXPECT_NEAR(pool.balls[0].velocity.y(), 0.0, 1e-6);
-    EXPECT_GT(pool.balls[0].absPos.x(), 1.0);
+    EXPECT_NEAR(pool.balls[0].absPos.x(), 0.5 + accel, 1e-6);
+    EXPECT_NEAR(pool.balls[1].velocity.dist(), 0.0, 1e-9);
+    EXPECT_NEAR(pool.balls[1].absPos.y(), 1.2, 1e-9);
+
+    // A kick confirmed while no ball is modelled is used up: a ball taken in
+    // afterwards is not kicked by a later report.
+    pool.balls.clear();
+    pool.action(command(ActionCmd::KICK, -90, 50));
+    pool.update(report(2, 0, 0, 2));
+    addBall(0.5, 0.0, 0, evector(0.0, 0.0));
+    pool.update(report(3, 0, 0, 3));
+    ASSERT_EQ(pool.balls.size(), 1u);
+    EXPECT_NEAR(pool.balls[0].velocity.dist(), 0.0, 1e-9);
 }
 
 // ---------------------------------------------------------------------------
@@ -497,6 +510,24 @@ TEST_F(PoolTest, SeenGoalsReviseOneModelPerName)
     EXPECT_TRUE(pool.flags.empty());
 }
 
+// From (40, 0) facing +x a goal seen without its side letter is named by
+// where it stands: 0.9 m beyond the right goal it is that goal, 1.1 m beyond
+// it is no goal and is skipped.
+TEST_F(PoolTest, AGoalWithoutItsSideLetterIsNamedOnlyWithinAMetre)
+{
+    pool.selfPos = evector(40.0, 0.0);
+    seeGoal(' ', 13.4f, 0.0f);
+    pool.revise(seen);
+    ASSERT_EQ(pool.flags.size(), 1u);
+    EXPECT_EQ(pool.flags[0].name, SEdomFlag::GR);
+
+    seen.purge();
+    pool.flags.clear();
+    seeGoal(' ', 13.6f, 0.0f);
+    pool.revise(seen);
+    EXPECT_TRUE(pool.flags.empty());
+}
+
 TEST_F(PoolTest, PlayerMergesByIdentityAgeAndCloseness)
 {
     pool.viewWidth = eangle();  // no view-cone test here
@@ -554,6 +585,26 @@ TEST_F(PoolTest, PlayerMergesByIdentityAgeAndCloseness)
          {{"", 0, 10, 0.5}},
          1,
          0},
+        {"two players without team and with other numbers stay apart",
+         {{MEdomPlayer::UNKNOWN_TEAM, 7, 10, 0, 3}},
+         {{"", 5, 10, 0.5}},
+         2,
+         7},
+        {"two players without team and without numbers merge",
+         {{MEdomPlayer::UNKNOWN_TEAM, 0, 10, 0, 3}},
+         {{"", 0, 10, 0.5}},
+         1,
+         0},
+        {"a numbered player without team and an opponent stay apart",
+         {{MEdomPlayer::UNKNOWN_TEAM, 7, 10, 0, 3}},
+         {{"Beta", 0, 10, 0.5}},
+         2,
+         7},
+        {"an opponent and a numbered player without team stay apart",
+         {{MEdomPlayer::ENEMY, 7, 10, 0, 3}},
+         {{"", 5, 10, 0.5}},
+         2,
+         7},
         {"the same player is revised in place",
          {{MEdomPlayer::ENEMY, 9, 30, 0, 3}},
          {{"Beta", 9, 10, 0}},

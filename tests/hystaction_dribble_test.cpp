@@ -592,4 +592,99 @@ TEST_F(HeelingBack, StepsAsideWithoutTouchingThePlan)
     }
 }
 
+// --- Bending round an opponent: the radius bands and the cone through 180 ----------
+
+// The target at d0 with its alternatives 30 degrees either side.
+void aim(DribbleTest& f, double d0)
+{
+    f.wm.dribbleTarget = Vector(30, d0);
+    f.wm.dribbleLimitLeft = normaliseAngle(d0 - 30);
+    f.wm.dribbleLimitRight = normaliseAngle(d0 + 30);
+}
+
+// Half the cone kept clear round an opponent x metres away, radius r.
+double halfCone(double r, float x)
+{
+    return std::asin(r / static_cast<double>(x)) * RAD2DEG;
+}
+
+// Own x = 10 and d0 = 10 unless aimed elsewhere; an opponent in the cone makes
+// each of these 6 cycles. Below 2.085 m the radius kept clear is 1.085: 80.6
+// degrees either side at 1.1 m, 32.9 at 2.0 m (which still reaches the way
+// from 31 degrees off); from 2.085 m it is 2.085. An opponent behind at 170,
+// 2.3 m away, keeps 105 to -125 clear: the cone runs through 180, and a way
+// on either side of the seam is bent to the nearer edge.
+INSTANTIATE_TEST_SUITE_P(
+    Deflection, TargetDribbling,
+    ::testing::Values(
+        TargetCase{"JustOutsideTheInnerRadius", CLOSE, 5,
+                   [](DribbleTest& f) { f.opponent(4, 1.1f, 45); }, 45 - halfCone(1.085, 1.1f), 6},
+        TargetCase{"JustInsideTheMiddleBand", CLOSE, 5,
+                   [](DribbleTest& f) { f.opponent(4, 2.0f, 41); }, 41 - halfCone(1.085, 2.0f), 6},
+        TargetCase{"JustBeyondTheMiddleBand", CLOSE, 5,
+                   [](DribbleTest& f) { f.opponent(4, 2.1f, 45); }, 45 - halfCone(2.085, 2.1f), 6},
+        TargetCase{"OutsideTheConeKeepsItsWay", CLOSE, 5,
+                   [](DribbleTest& f) {
+                       aim(f, -30);
+                       f.opponent(4, 2.3f, 45);
+                   },
+                   -30, 6},
+        TargetCase{"ThroughOneEighty_LowSide", CLOSE, 5,
+                   [](DribbleTest& f) {
+                       aim(f, 130);
+                       f.opponent(4, 2.3f, 170);
+                   },
+                   170 - EDGE_AT_2_3, 6},
+        TargetCase{"ThroughOneEighty_HighSide", CLOSE, 5,
+                   [](DribbleTest& f) {
+                       aim(f, -150);
+                       f.opponent(4, 2.3f, 170);
+                   },
+                   normaliseAngle(170 + EDGE_AT_2_3), 6},
+        TargetCase{"ThroughOneEighty_Outside", CLOSE, 5,
+                   [](DribbleTest& f) {
+                       aim(f, 100);
+                       f.opponent(4, 2.3f, 170);
+                   },
+                   100, 6}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+
+// --- BackHeel: the hard kick and what holds it off ------------------------------------
+
+// The hard kick needs an opponent within 5.17 and the ball in the own half;
+// otherwise the slow ball turns the body to the clearance.
+TEST_F(HeelingBack, KicksHardOnlyPressedInTheOwnHalf)
+{
+    const Plan turn = {{"(turn 150.00)", ACT_BACK_HEEL}};
+    Player* near = opponent(4, 4, 0);
+    struct Case {
+        float dist;
+        bool ownHalf;
+        bool hard;
+    };
+    for (const Case& c :
+         {Case{5.1f, true, true}, Case{5.25f, true, false}, Case{4.0f, false, false}}) {
+        SCOPED_TRACE(c.dist);
+        SCOPED_TRACE(c.ownHalf);
+        wm.ballInOwnHalf = c.ownHalf;
+        near->dist = c.dist;
+        queue();
+        ASSERT_EQ(ACT_BACK_HEEL, agent.maxKick(120, ACT_BACK_HEEL));
+        const Plan hard = queue();
+        ASSERT_NE(turn, hard);
+        earlierPlan();
+        EXPECT_EQ(ACT_BACK_HEEL, agent.BackHeel());
+        EXPECT_EQ(c.hard ? hard : turn, queue());
+    }
+}
+
+TEST_F(HeelingBack, GivesWayToItsOwnPlanAndToControl)
+{
+    for (int tag : {ACT_BACK_HEEL, ACT_CONTROL}) {
+        queueTagged("(dash 5.00)", tag);
+        EXPECT_EQ(-1, agent.BackHeel()) << tag;
+        EXPECT_EQ((Plan{{"(dash 5.00)", tag}}), queue());
+    }
+}
+
 }  // namespace

@@ -584,6 +584,8 @@ TEST_F(CoordTest, RunsToTheReceptionPointWithOneOrTwoDashes)
     const Case cases[] = {
         {"within reach", 1.0f, -1, 0},
         {"within two metres", 1.5f, ACT_COORD_RESPONSE, 1},
+        {"at two metres", 2.0f, ACT_COORD_RESPONSE, 1},
+        {"just beyond two metres", 2.05f, ACT_COORD_RESPONSE, 2},
         {"farther", 5.0f, ACT_COORD_RESPONSE, 2},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -471,6 +472,105 @@ TEST_F(TaskLayerTest, TheCoachRunsNoPlayerDecision)
     coach.perceived.timeStamp = 5;
     EXPECT_EQ(-1, coach.reason());
     EXPECT_TRUE(coach.steps.empty());
+}
+
+// --- The order inside a mask -------------------------------------------------------
+
+// Which actions act, strongest first: every action of `ids` may act; the one
+// that acts is taken out and the choice made again, until none acts. Each
+// action that acts makes `task` current, unless that is NO_TASK.
+std::vector<int> actingOrder(TaskRig& rig, const std::vector<int>& ids,
+                             const std::function<int()>& decide, int task = NO_TASK)
+{
+    for (int id : ids)
+        rig.agent.applies[id] = true;
+    std::vector<int> order;
+    for (std::size_t round = 0; round <= ids.size(); ++round) {
+        rig.agent.emptyQueue();
+        const int acted = decide();
+        if (acted == -1)
+            break;
+        order.push_back(acted);
+        EXPECT_EQ(std::vector<std::string>{"(fake " + std::to_string(acted) + ")"},
+                  rig.agent.queued());
+        if (task != NO_TASK) {
+            EXPECT_EQ(task, rig.agent.currentTask()) << acted;
+        }
+        rig.agent.applies.erase(acted);
+    }
+    return order;
+}
+
+// The goalie with the ball near in its area: a catch comes first, then the
+// set-piece steps, then carrying a caught ball to a free-kick point before
+// merely turning up the field with it.
+TEST_F(TaskLayerTest, TheGoalieInItsAreaActsInTheCatchingOrder)
+{
+    TaskRig rig(16);
+    rig.fx.setPose(-40, 10, 0);
+    rig.fx.wm.ballNear = true;
+    rig.fx.wm.ballKickable = true;
+    const std::vector<int> order = {ACT_CATCH_BALL,
+                                    ACT_GOALIE_FREE_KICK,
+                                    ACT_GOALIE_FREE_KICK_APPROACH,
+                                    ACT_GOALIE_GOAL_KICK_ADJUST,
+                                    ACT_GOALIE_GOAL_KICK,
+                                    ACT_MOVE_BALL,
+                                    ACT_GOALIE_TURN,
+                                    ACT_ALTERNATIVE_JUMP,
+                                    ACT_GOALIE_WIDE};
+    EXPECT_EQ(order, actingOrder(
+                         rig, order, [&] { return rig.agent._decision(); }, TASK_CATCHING_BALL));
+}
+
+// Dribbling forward, the long runs come before the medium and the close
+// ones, each before its way round; control only when no dribble fits.
+TEST_F(TaskLayerTest, DribblingForwardPrefersTheLongerRun)
+{
+    TaskRig rig;
+    rig.fx.setPose(-10, 0, 0);  // no shot from the own half
+    rig.fx.addBall(0.5f, 0);
+    rig.fx.wm.ballKickable = true;
+    rig.fx.wm.dribbleTarget = Vector(30, 20);
+    rig.fx.wm.dribbleTargetVisible = true;
+    const std::vector<int> order = {
+        ACT_LONG_DRIBBLE,  ACT_LONG_DRIBBLE_AROUND,  ACT_MED_DRIBBLE, ACT_MED_DRIBBLE_AROUND,
+        ACT_CLOSE_DRIBBLE, ACT_CLOSE_DRIBBLE_AROUND, ACT_CONTROL};
+    EXPECT_EQ(order,
+              actingOrder(
+                  rig, order, [&] { return rig.agent._decision(); }, TASK_DRIBBLING_FORWARD));
+}
+
+// Every other mask, tried by the action rules as the hysteretic layer tries
+// the installed mask. The common mask covers the zone before it would shoot.
+TEST_F(TaskLayerTest, EveryMaskLetsItsActionsActInItsOrder)
+{
+    const std::vector<std::pair<int, std::vector<int>>> masks = {
+        {TASK_COMMON,
+         {16, 20, 13, 1, 9, 10, 7, 8, 5, 6, 18, 17, 4, 11, 32, 33, 34, 12, 3, 2, 14, 15}},
+        {TASK_GOALIE, {16, 19, 24, 23, 21, 18, 17, 22, 14, 15}},
+        {TASK_PLAY_BALL, {16, 1, 26, 9, 10, 7, 8, 5, 6, 18, 17, 4, 11, 12, 3, 2}},
+        {TASK_SHOOTING, {1}},
+        {TASK_PASSING, {39, 18}},
+        {TASK_TURNING, {4, 26}},
+        {TASK_SHARP_DRIBBLING, {11, 12, 3, 26}},
+        {TASK_CLEARING, {2, 26}},
+        {TASK_PLAYING_ZONE, {40, 28, 13, 14, 15}},
+        {TASK_GOALIE_PLAYING_BALL, {16, 19, 30, 31, 21, 18, 17, 22, 3}},
+        {TASK_GOALIE_CLEARING, {22, 2}},
+        {TASK_GOALIE_PLAYING_ZONE, {23, 14, 15}},
+        {TASK_RETURNING_HOME, {16}},
+        {TASK_INTERCEPTING, {41, 43, 42, 20}},
+        {TASK_GOALIE_INTERCEPTING, {24}},
+        {TASK_FREE_KICK_TAKING, {32, 33, 34}},
+    };
+    for (const auto& mask : masks) {
+        TaskRig rig;
+        rig.agent.SelectTaskMask(mask.first);
+        EXPECT_EQ(mask.second,
+                  actingOrder(rig, mask.second, [&] { return rig.agent._actionRules(); }))
+            << "task " << mask.first;
+    }
 }
 
 }  // namespace

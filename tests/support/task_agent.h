@@ -21,6 +21,7 @@
 // keeps what the test put into it; `_decision` records its turn and runs.
 class TaskAgent : public TaskOrientedAgent {
 public:
+    using TaskOrientedAgent::_actionRules;
     using TaskOrientedAgent::_currentTask;
     using TaskOrientedAgent::_previousTask;
     using TaskOrientedAgent::actionTable;
