@@ -634,4 +634,58 @@ TEST_F(HearMates, ARefereeWordFromAnotherSenderDropsTheBallToo)
     EXPECT_TRUE(model.balls.empty());
 }
 
+// ---------------------------------------------------------- time stamps
+
+// A ball message: the ball 10 m straight ahead of the centre, moving along x
+// at vx10 tenths of a metre per cycle, no player reported.
+std::string ballNews(int vx10)
+{
+    return DomainAgent::encodeBall(vx10, 0, 100, 0, 0, 15, 63, 63, 7, 7, 7).c_str();
+}
+
+// A ball heard at time t is news of the cycle before: it is brought one
+// cycle forward and counts as a cycle old, so it replaces only a ball seen
+// longer ago than that.
+TEST_F(HearMates, AHeardBallIsTheLastCyclesBall)
+{
+    model.time = 10;
+    hearMate(ballNews(10), 4, 10);
+    ASSERT_EQ(1u, model.balls.size());
+    EXPECT_EQ(1, model.balls[0].age);
+    EXPECT_NEAR(11, model.balls[0].absPos.x(), 1e-6);
+    EXPECT_NEAR(0.94, model.balls[0].velocity.x(), 1e-6);
+
+    for (int age : {1, 2}) {
+        model.balls.clear();
+        ball(-20, 5, 0, 0, age);
+        hearMate(ballNews(0), 4, 10);
+        ASSERT_EQ(1u, model.balls.size());
+        EXPECT_NEAR(age == 1 ? -20 : 10, model.balls[0].absPos.x(), 1e-6) << age;
+        EXPECT_EQ(1, model.balls[0].age) << age;
+    }
+}
+
+// The coach's field state tells of the cycle of the last body report: its
+// ball is not aged and replaces every ball not seen in that cycle.
+TEST_F(CoachField, TheFieldStatesBallIsOfTheLastReportsCycle)
+{
+    int records[22][5] = {};
+    const String state = TaskOrientedAgent::encodeCoach(105, 0, records);
+    model.time = 20;
+    agent.bodyTime = 20;
+    agent.ProcessCoachMessage(state);
+    ASSERT_EQ(1u, model.balls.size());
+    EXPECT_EQ(0, model.balls[0].age);
+    EXPECT_NEAR(10.5, model.balls[0].absPos.x(), 1e-6);
+
+    for (int age : {0, 1, 3}) {
+        model.balls.clear();
+        ball(-20, 5, 0, 0, age);
+        agent.ProcessCoachMessage(state);
+        ASSERT_EQ(1u, model.balls.size());
+        EXPECT_NEAR(age == 0 ? -20 : 10.5, model.balls[0].absPos.x(), 1e-6) << age;
+        EXPECT_EQ(0, model.balls[0].age) << age;
+    }
+}
+
 }  // namespace

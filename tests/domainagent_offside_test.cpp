@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoBallModel", 10, -1, {{8, 30, 0}, {4, 25, 2}}, 2, U, 0, 0, 25, false},
         LineCase{"NoBallModelNoOpponent", 10, -1, {}, 0, U, 0, 0, 10, false},
         LineCase{"ClampedBehindTheCentre", -3, -1, {}, 0, U, 0, -20, -0.5, false},
+        // Even a line just behind the centre line goes back to the floor,
+        // which puts an agent that was onside there offside.
+        LineCase{"JustBehindTheCentre", -0.2, -1, {}, 0, U, 0, -0.3, -0.5, true},
+        LineCase{"OnTheCentreLine", 0, -1, {}, 0, U, 0, -0.3, 0, false},
         LineCase{"BallSeenNowRaisesIt", 10, -1, {}, 0, 15, 0, 0, 15, false},
         LineCase{"BallSeenEarlierDoesNot", 10, -1, {}, 0, 15, 1, 0, 10, false},
         LineCase{"OnlyRecentOpponents", 10, -1, {{8, 30, 0}, {4, 25, 3}}, 2, U, 0, 0, 10, false},
@@ -253,7 +257,7 @@ public:
 
 TEST_F(Anticipate, PlacesTheMissingNumbersByTheBallsHalf)
 {
-    for (double ballX : {-5.0, 5.0}) {
+    for (double ballX : {-5.0, 0.0, 5.0}) {
         model.balls.clear();
         model.players.clear();
         ballAt(ballX);
@@ -329,6 +333,27 @@ TEST_F(Anticipate, SkipsThePointsInTheViewCone)
         eangle dir = p.relPos.dir();
         dir.toDeg();
         EXPECT_GE(std::fabs(dir.value), 44.0) << "number " << p.num << " was in view";
+    }
+}
+
+// The point of number 5 lies straight ahead of the agent, which turns so
+// that the point lies a given angle off its body with the neck straight: a
+// point within a degree of the normal view's edge counts as out of view.
+TEST_F(Anticipate, TheViewConesEdgesAreADegreeInside)
+{
+    struct Case {
+        double offset;
+        bool added;
+    };
+    for (const Case& c : {Case{0, false}, Case{43.5, false}, Case{-43.5, false}, Case{44.5, true},
+                          Case{-44.5, true}, Case{60, true}}) {
+        model.balls.clear();
+        model.players.clear();
+        ballAt(-5);
+        const Point five = expected(5, true);
+        pose(five.x - 20, five.y, -c.offset);
+        agent.anticipate(true);
+        EXPECT_EQ(c.added ? 1 : 0, count(OWN, 5)) << c.offset;
     }
 }
 
