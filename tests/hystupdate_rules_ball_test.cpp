@@ -151,14 +151,15 @@ TEST_F(RulesScene, AnUnseenBallKeepsTheAvoidanceOnTheSideItWentTo)
     update();
     EXPECT_EQ(-1, agent.avoidSide);
 
-    // Back to 10 off the front: not there, so forgotten.
+    // Back to 10 off the front: not there, so forgotten; a turn that would
+    // have put it 80 to the right then decides nothing.
     body(1, 13);
     sight(RulesPose{0, 0, 0}, 13);
     update();
     EXPECT_EQ(-1, agent.avoidSide);
     agent.avoidSide = 1;
     body(1, 14);
-    sight(RulesPose{0, 0, -90}, 14);
+    sight(RulesPose{0, 0, 90}, 14);
     update();
     EXPECT_EQ(1, agent.avoidSide);
 }
@@ -253,6 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {2.8f, 0},
                       false},
         InterceptCase{"it reaches the agent first", {1.6f, 0}, -1, false, true, {3.15f, 0}, true},
+        InterceptCase{"it comes close, but not close enough",
+                      {1.6f, 0},
+                      -0.7,
+                      false,
+                      true,
+                      {3.15f, 0},
+                      false},
         InterceptCase{"it reaches the agent, but the opponent can kick it",
                       {1.6f, 0},
                       -1,

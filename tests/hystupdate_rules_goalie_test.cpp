@@ -164,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                        -1},
         GoalieViewCase{"close, narrow, projected", "goal_kick_r", 0, true, 2.5f, true, false, WIDE,
                        -1},
+        GoalieViewCase{"close, narrow, deferred but seen", "goal_kick_r", 0, true, 2.5f, false,
+                       true, WIDE, -1},
         GoalieViewCase{"close, narrow, projected and deferred", "goal_kick_r", 0, true, 2.5f, true,
                        true, NOTHING, 2},
         GoalieViewCase{"just beyond close, narrow", "goal_kick_r", 0, true, 3.1f, false, false,
