@@ -164,6 +164,31 @@ TEST_F(RulesScene, AnUnseenBallKeepsTheAvoidanceOnTheSideItWentTo)
     EXPECT_EQ(1, agent.avoidSide);
 }
 
+// --- The previous sighting --------------------------------------------------------
+
+TEST_F(RulesScene, TheBallsPreviousSightingAndTheTurnSinceAreKept)
+{
+    word("play_on");
+    body(1, 10);
+    sight(RulesPose{0, 0, 0}, 10);
+    see.addBall(5, 10);
+    update();
+    body(1, 12);
+    sight(RulesPose{0, 0, 30}, 12);
+    update();  // unseen in between
+    body(1, 13);
+    sight(RulesPose{0, 0, 30}, 13);
+    see.addBall(4, -20);
+    update();
+    EXPECT_EQ(5, wm().prevBallDist);
+    EXPECT_EQ(10, wm().prevBallDir);
+    EXPECT_EQ(4, wm().ballDist);
+    EXPECT_EQ(-20, wm().ballDir);
+    EXPECT_EQ(13, wm().ballTime);
+    EXPECT_EQ(3, wm().ballSeenInterval);
+    EXPECT_NEAR(30, wm().turnSinceBall, 1e-3);
+}
+
 // --- A collision bounces the ball ------------------------------------------------
 
 TEST_F(RulesScene, AfterACollisionTheBallBouncesBackSlowly)
