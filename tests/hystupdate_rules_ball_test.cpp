@@ -110,10 +110,11 @@ TEST_F(RulesScene, TheAvoidanceKeepsToTheBallsSideOfTheHead)
         float before;
         float side;
     };
+    // The side is that of the ball's direction less the neck angle; a ball
+    // straight ahead of the head leaves it as it was.
     const Case cases[] = {
-        {30, 0, -1, 1},    {-30, 0, 1, -1}, {20, 40, 1, -1},
-        {-20, -40, -1, 1}, {0, 0, -1, -1},  // straight ahead leaves it
-        {0, 0, 1, 1},
+        {30, 0, -1, 1}, {-30, 0, 1, -1}, {20, 40, 1, -1}, {-20, -40, -1, 1},
+        {0, 0, -1, -1}, {0, 0, 1, 1},    {40, 40, 1, 1},
     };
     word("play_on");
     int time = 10;
@@ -140,7 +141,7 @@ TEST_F(RulesScene, AnUnseenBallKeepsTheAvoidanceOnTheSideItWentTo)
     update();
     ASSERT_EQ(1, agent.avoidSide);
 
-    // Turned 70 to the left: the ball is now 60 to the right.
+    // Turned by 70: the ball is now at -60, out of the front view.
     body(1, 11);
     sight(RulesPose{0, 0, 70}, 11);
     update();
@@ -151,8 +152,8 @@ TEST_F(RulesScene, AnUnseenBallKeepsTheAvoidanceOnTheSideItWentTo)
     update();
     EXPECT_EQ(-1, agent.avoidSide);
 
-    // Back to 10 off the front: not there, so forgotten; a turn that would
-    // have put it 80 to the right then decides nothing.
+    // Turned back: at 10 it would be in view, but is not there, so it is
+    // forgotten; a turn that would have put it at -80 decides nothing.
     body(1, 13);
     sight(RulesPose{0, 0, 0}, 13);
     update();
