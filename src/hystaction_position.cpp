@@ -412,7 +412,7 @@ int HystereticAgent::CoordResponse()
 {
     const BodyInfo* body = wm->body;
     if (wm->penaltySetups >= 1 || !isKnown(wm->coordReceiveX) || !isKnown(wm->coordReceiveY) ||
-        body == nullptr || !(std::fabs(body->time - wm->coordTime) < 1) ||
+        body == nullptr || cyclesBetween(body->time, wm->coordTime) != 0 ||
         _tagQueued(ACT_INTERCEPT))
         return -1;
     // The reception point can only be run to from a known pose.
