@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <limits>
 #include <new>
 
 #include "domobj_util.h"
@@ -14,18 +13,6 @@
 #include "utils.h"
 
 namespace {
-
-// Cycle counts come from the network and may lie at either end of int; a
-// difference between two of them saturates instead of overflowing.
-int cyclesBetween(int now, int before)
-{
-    const long long d = static_cast<long long>(now) - static_cast<long long>(before);
-    if (d > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (d < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(d);
-}
 
 // A model direction in degrees; 10000 when unknown. The model converts its
 // directions between units in place, so its value is never read raw.

@@ -139,8 +139,19 @@ bool HystereticAgent::_interceptTurns(int& count)
     count = 0;
     if (wm->interceptTurns == 0)
         return true;
+    int queued = 0;
     while (std::fabs(turned) < std::fabs(heading) - 5) {
-        turned += Moving_Turn(heading - turned, speed, -1, 4);
+        if (count == MAX_FACING_TURNS) {
+            ScopedLock lock(commandQueue.mutex);
+            String dropped;
+            for (; queued > 0; queued--)
+                commandQueue.removeFromBack(dropped);
+            return false;
+        }
+        const float step = Moving_Turn(heading - turned, speed, -1, 4);
+        if (step != 0 && !std::isnan(step))
+            queued++;
+        turned += step;
         if (!std::isfinite(turned))
             return false;
         speed *= PLAYER_DECAY;
@@ -401,7 +412,7 @@ int HystereticAgent::CoordResponse()
 {
     const BodyInfo* body = wm->body;
     if (wm->penaltySetups >= 1 || !isKnown(wm->coordReceiveX) || !isKnown(wm->coordReceiveY) ||
-        body == nullptr || !(std::fabs(body->time - wm->coordTime) < 1) ||
+        body == nullptr || cyclesBetween(body->time, wm->coordTime) != 0 ||
         _tagQueued(ACT_INTERCEPT))
         return -1;
     // The reception point can only be run to from a known pose.

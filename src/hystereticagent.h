@@ -192,6 +192,11 @@ public:
     // Forget the state kept for the whole process (tests start afresh).
     static void resetStatics();
 
+    // Every type a real server offers faces any direction within a handful
+    // of turns even at full speed; a type that would need more (a decay just
+    // below 1, a huge inertia) is not planned for turn by turn.
+    static constexpr int MAX_FACING_TURNS = 8;
+
     // Motor primitives: each appends commands to the main queue, taking its
     // mutex around its own insertions; none empties the queue. A negative tag
     // leaves a command untagged.
@@ -347,7 +352,8 @@ protected:
     // than attempt.
     bool _coverInSetPlay(double attempt) const;
     // The turns toward interceptVector; answers false when they go
-    // non-finite. count: the turns queued.
+    // non-finite, or when facing would take more than MAX_FACING_TURNS (then
+    // the turns are taken back out of the queue). count: the turns queued.
     bool _interceptTurns(int& count);
     // interceptDir and the neck toward the intercept's look direction.
     void _interceptNeck();

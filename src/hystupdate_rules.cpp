@@ -84,7 +84,7 @@ double halfViewWidth(const BodyInfo* body)
 void HystereticAgent::updateTimeInfo()
 {
     const int now = wm->pool != nullptr ? wm->pool->timeStamp : rules.previousTimeStamp;
-    wm->elapsed = now - rules.previousTimeStamp;
+    wm->elapsed = cyclesBetween(now, rules.previousTimeStamp);
     rules.previousTimeStamp = now;
 }
 
@@ -242,7 +242,8 @@ void HystereticAgent::_updateGoalieHold(int t)
         wm->passTolerance = wm->goalieHoldCount / 5 - 4;
         if (wm->passTolerance <= 2)
             wm->passTolerance = 3;
-        if (wm->goalieHoldCount <= 44 && std::abs(t - coachMessageNumber) < 5)
+        const int sinceCoach = cyclesBetween(t, coachMessageNumber);
+        if (wm->goalieHoldCount <= 44 && sinceCoach > -5 && sinceCoach < 5)
             wm->passTolerance = 2;
     }
     if (wm->goalieHoldCount <= 0)
@@ -278,7 +279,7 @@ void HystereticAgent::_updateEnemyGoalie()
         wm->enemyGoalieAge = 0;
         return;
     }
-    wm->enemyGoalieAge += wm->elapsed;
+    wm->enemyGoalieAge = cyclesAfter(wm->enemyGoalieAge, wm->elapsed);
     if (!knownVector(wm->enemyGoaliePos) || !known(wm->toRelative))
         return;
     const double dir =
@@ -322,7 +323,7 @@ void HystereticAgent::_updateBallSeen()
     wm->ballNear = dist <= 2;
     wm->ballKickable = dist <= (wm->projected ? 0.9 * KICKABLE_AREA : KICKABLE_AREA);
 
-    wm->ballSeenInterval = ball->time - wm->ballTime;
+    wm->ballSeenInterval = cyclesBetween(ball->time, wm->ballTime);
     wm->prevBallDist = rules.previousBallDist;
     wm->prevBallDir = rules.previousBallDir;
     wm->ballTime = ball->time;
@@ -385,7 +386,7 @@ void HystereticAgent::_updateBallUnseen()
     wm->ballRel.set_mag(UNKNOWN);
     wm->ownControlDistance = wm->ownControlDistanceStatic;
     const int t = wm->pool != nullptr ? wm->pool->timeStamp : wm->ballTime;
-    wm->ballUnseenFor = t - wm->ballTime;
+    wm->ballUnseenFor = cyclesBetween(t, wm->ballTime);
     if (known(wm->position) && known(wm->ballPos)) {
         wm->ballDist = static_cast<float>(
             std::hypot(wm->ballPos.x - wm->position.x, wm->ballPos.y - wm->position.y));

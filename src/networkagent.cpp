@@ -4,12 +4,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "stringutils.h"
 
 namespace {
 
 const double PROTOCOL_VERSION = 9.0;
+
+// The server sends its parameters and player types right after the reply to
+// the registration, about twenty datagrams; a network that reorders them may
+// deliver some first. More than this many before the reply are no longer a
+// registration's worth.
+const int MAX_EARLY_MESSAGES = 64;
+
+bool parameterMessage(const String& text)
+{
+    for (const char* prefix : {"(server_param ", "(player_param ", "(player_type "}) {
+        if (std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0)
+            return true;
+    }
+    return false;
+}
 
 // A reply token read as a uniform number; anything that is not a plain
 // decimal integer in range gives 0, which no player has.
@@ -96,16 +112,22 @@ int NetworkAgent::initPlayer(String host, int port, char& side, int& unum, Strin
     std::printf("Waiting on for initialisation message");
     std::fflush(stdout);
     String reply;
-    int received;
-    while ((received = sock.receiveMessage(&reply)) <= 0) {
-        if (received == Socket::SILENT) {
-            std::printf("\n");
+    std::vector<String> early;
+    for (;;) {
+        int received;
+        while ((received = sock.receiveMessage(&reply)) <= 0) {
+            if (received == Socket::SILENT) {
+                std::printf("\n");
+                std::fflush(stdout);
+                sock.reportLostServer();
+                return -1;
+            }
+            std::printf(".");
             std::fflush(stdout);
-            sock.reportLostServer();
-            return -1;
         }
-        std::printf(".");
-        std::fflush(stdout);
+        if (!parameterMessage(reply) || early.size() >= MAX_EARLY_MESSAGES)
+            break;
+        early.push_back(reply);
     }
     std::printf("\n");
     std::fprintf(stderr, "initMessage = %s\n", reply.c_str());
@@ -114,6 +136,9 @@ int NetworkAgent::initPlayer(String host, int port, char& side, int& unum, Strin
         std::printf("Error parsing init message: %s\n", reply.c_str());
         return -1;
     }
+    // Read first once the agent runs, as if they had followed the reply.
+    for (const String& message : early)
+        sock.putBack(message);
 
     if (params->coach) {
         if (!_send("(eye on)", "error sending eye_on string "))

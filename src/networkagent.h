@@ -22,7 +22,9 @@ public:
 
     // Connect to host and port, register and send the follow-up requests;
     // 1 on success, -1 after writing what failed (a server that has not
-    // answered within the socket's silence limit included).
+    // answered within the socket's silence limit included). Parameter and
+    // player type messages that arrive before the reply are put back on the
+    // socket, to be read after it.
     virtual int initPlayer(String host, int port, char& side, int& unum, String& playMode);
 
     // Read the server's reply to the registration; 1 when it was understood

@@ -41,6 +41,7 @@ Socket::~Socket()
 int Socket::initConnection(String host, int port)
 {
     closeConnection();
+    _putBack.clear();
 
     char buffer[HOST_BUFFER_SIZE];
     if (host.length() >= HOST_BUFFER_SIZE) {
@@ -111,6 +112,12 @@ int Socket::receiveMessage(String* out)
 {
     if (_fd < 0)
         return -1;
+    if (!_putBack.empty()) {
+        *out = _putBack.front();
+        _putBack.pop_front();
+        // As received: the text and its NUL.
+        return out->length() + 1;
+    }
     char buffer[RECEIVE_BUFFER_SIZE + 1];
     for (;;) {
         const long long left = _lastHeardMs + _silenceLimitMs - monotonicMs();
@@ -159,6 +166,8 @@ int Socket::Poll()
 {
     if (_fd < 0)
         return -1;
+    if (!_putBack.empty())
+        return 1;
     for (;;) {
         pollfd entry = {_fd, POLLIN, 0};
         int ready = poll(&entry, 1, 0);
@@ -179,6 +188,11 @@ int Socket::Poll()
         // A stranger's datagram that came before the socket was connected.
         recv(_fd, &byte, 1, MSG_DONTWAIT);
     }
+}
+
+void Socket::putBack(const String& text)
+{
+    _putBack.push_back(text);
 }
 
 bool Socket::_fromServer(const sockaddr_in& from) const

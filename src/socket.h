@@ -3,6 +3,8 @@
 
 #include <netinet/in.h>
 
+#include <deque>
+
 #include "mythread.h"
 #include "newstring.h"
 
@@ -45,6 +47,10 @@ public:
     // none, -1 on error; never blocks. Datagrams from anywhere but the fixed
     // server are dropped on the way.
     int Poll();
+    // Puts a text received earlier back: the next receives answer the texts
+    // put back, in the order they were put back, before any datagram still
+    // to come, and Poll counts them as waiting. For the receiving thread.
+    void putBack(const String& text);
     void closeConnection();
 
     // Writes the line that says the server is lost, with the host and port
@@ -78,6 +84,7 @@ private:
     int _port;
     int _silenceLimitMs;
     long long _lastHeardMs;  // monotonic time of the last word from the server
+    std::deque<String> _putBack;
 };
 
 #endif

@@ -165,7 +165,7 @@ int TaskOrientedAgent::coachCycle(const CoachInput& in, CoachState& state, Worki
         }
 
         said[count++] = encodeCoach(ballDist, ballDir, records);
-        state.lastSaid = in.time + state.incr;
+        state.lastSaid = cyclesAfter(in.time, state.incr);
         state.incr = state.incr == SHORT_PAUSE ? LONG_PAUSE : SHORT_PAUSE;
         state.numSaid++;
     }

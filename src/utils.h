@@ -1,6 +1,7 @@
 #ifndef UTILS_H
 #define UTILS_H
 
+#include <climits>
 #include <cmath>
 
 // Degrees to radians and back.
@@ -16,6 +17,29 @@ constexpr double UNKNOWN_VALUE = 10000.0;
 inline bool isKnown(double value)
 {
     return std::isfinite(value) && std::fabs(value) < UNKNOWN_VALUE;
+}
+
+// Cycle counts come from the network and may lie at either end of int; a
+// difference between two of them saturates instead of overflowing.
+inline int cyclesBetween(int now, int before)
+{
+    const long long d = static_cast<long long>(now) - static_cast<long long>(before);
+    if (d > INT_MAX)
+        return INT_MAX;
+    if (d < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(d);
+}
+
+// A cycle count moved on by cycles, saturating in the same way.
+inline int cyclesAfter(int time, int cycles)
+{
+    const long long t = static_cast<long long>(time) + static_cast<long long>(cycles);
+    if (t > INT_MAX)
+        return INT_MAX;
+    if (t < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(t);
 }
 
 // Folds a direction in degrees into [-180, 180] (both ends kept as they are).

@@ -3,6 +3,7 @@
 // state text read back the way the players read it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -678,6 +679,28 @@ TEST_F(CoachTest, SaysTheRecordedFreeKickAsBefore)
         "ujAF8LQDApCAQMEeXEM7UEvsyb-iVTER2C1MFEZpUx1ekpTGzGcFMPA5rkxCQVWTFJfAAAL4RQByR4VoABC2"
         "BwAqslUKaUQQApo2uDCmnA42KaDjiUppJeOymixEQqaa",
         said[0]);
+}
+
+// Cycle times at the top of int, then time stamps well past 2^31 that the
+// parser holds at the top: the pause after a field state stops at the top
+// instead of wrapping round to a time long past.
+TEST_F(CoachTest, PausesAtTheTopOfTheClockInsteadOfSayingEveryView)
+{
+    see(globalView(0, 0, 0, lineup()));
+    std::vector<int> saidAt;
+    for (int t = INT_MAX - 12; t < INT_MAX; ++t) {
+        if (!fieldStates(cycle("kick_in_l", t)).empty())
+            saidAt.push_back(t);
+    }
+    const std::string view = globalView(0, 0, 0, lineup());
+    const std::string head = "(see_global 0 ";
+    for (const char* beyond : {"3000000000", "4294967296", "99999999999"}) {
+        see(std::string("(see_global ") + beyond + " " + view.substr(head.size()));
+        ASSERT_EQ(INT_MAX, pool.timeStamp) << beyond;
+        if (!fieldStates(cycle("kick_in_l", pool.timeStamp)).empty())
+            saidAt.push_back(pool.timeStamp);
+    }
+    EXPECT_EQ((std::vector<int>{INT_MAX - 12, INT_MAX - 1}), saidAt);
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ void ScriptedServer::setParameters(const std::vector<std::string>& messages) {
     _parameters = messages;
 }
 
+void ScriptedServer::setEarly(const std::vector<std::string>& messages) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _early = messages;
+}
+
 void ScriptedServer::at(Millis offset, const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -228,6 +233,7 @@ void ScriptedServer::register_(const sockaddr_in& client, Clock::time_point now)
     _registrationTime = now;
     _client = client;
     if (_reply.empty()) return;
+    for (const std::string& message : _early) sendLocked(message);
     sendLocked(_reply);
     for (const std::string& message : _parameters) sendLocked(message);
 }

@@ -59,6 +59,10 @@ public:
     // Messages sent right after the reply (none by default); they are not
     // sent when there is no reply.
     void setParameters(const std::vector<std::string>& messages);
+    // Messages sent just before the reply (none by default), as a network
+    // that reorders datagrams may deliver some of those that follow it; they
+    // are not sent when there is no reply.
+    void setEarly(const std::vector<std::string>& messages);
     // Sends text at offset after the registration's arrival; an offset that
     // has already passed sends it at once. Texts due at the same moment leave
     // in the order they were scheduled.
@@ -115,6 +119,7 @@ private:
 
     std::string _reply = "(init l 2 before_kick_off)";
     std::vector<std::string> _parameters;
+    std::vector<std::string> _early;
     std::multimap<Millis, std::string> _script;  // not yet sent
     bool _registered = false;
     Clock::time_point _registrationTime{};
