@@ -61,12 +61,13 @@ private:
 // same text as the last of its kind that arrived within a short window after
 // it (arrival as the kernel stamps it, not when the thread got to it). A
 // copy follows its original within a few milliseconds, while two visual
-// messages of one cycle, which can be the same text, leave the server at
-// least 37.5 ms apart, and two body reports, the same text while the clock
-// stands, a cycle (100 ms) apart: the windows stay well below those gaps, so
-// that a message the server sent again is kept even when the network or a
-// busy server brings it somewhat closer to the one before. Everything else
-// (hear messages repeat by right) is never a copy.
+// messages of one cycle, which can be the same text, leave the server 37.5
+// ms apart (30 ms at the least, as its timer steps fall), and two body
+// reports, the same text while the clock stands, a cycle (100 ms) apart:
+// the windows stay well below those gaps, so that a message the server sent
+// again is kept even when the network or a busy server brings it somewhat
+// closer to the one before. Everything else (hear messages repeat by right)
+// is never a copy.
 class CopyFilter {
 public:
     static constexpr long long BODY_WINDOW_US = 50000;
