@@ -57,8 +57,7 @@ struct SyncRig {
         ScopedLock lock(agent.mainQueue().mutex);
         agent.mainQueue().insertAtBack(String(text));
     }
-    // The view requests sent so far, each with the report (counted from the
-    // first, 0) after which it went out.
+    // The view requests sent so far, in order.
     std::vector<std::string> views()
     {
         const std::vector<std::string> sent =
