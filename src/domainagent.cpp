@@ -54,6 +54,7 @@ DomainAgent::DomainAgent(AgentParameters* params)
       seeCount(0),
       prevSeeCount(0),
       firstSwitch(0),
+      reportsSinceViewRequest(0),
       commandSent(false),
       prev_speed(0)
 {
@@ -219,6 +220,9 @@ void DomainAgent::ProcessBody(BodyInfo* body)
         if (firstSwitch == 0) {
             sock.sendMessage("(change_view narrow low)");
             firstSwitch = 1;
+            reportsSinceViewRequest = 0;
+        } else if (reportsSinceViewRequest < VIEW_RESYNC_REPORTS) {
+            reportsSinceViewRequest++;
         }
         // The narrow low view brings visual messages three, three and two
         // to a cycle: the interval with two closes the pattern.
@@ -227,6 +231,12 @@ void DomainAgent::ProcessBody(BodyInfo* body)
             viewSynchronised = true;
             firstSwitch = 0;
             return;
+        }
+        // Still out of step: the request, or the view it asked for, may
+        // have been lost on the way. Ask again rather than sit out the match.
+        if (reportsSinceViewRequest >= VIEW_RESYNC_REPORTS) {
+            sock.sendMessage("(change_view narrow low)");
+            reportsSinceViewRequest = 0;
         }
         prevSeeCount = seeCount;
         seeCount = 0;

@@ -32,6 +32,16 @@ struct HeardPlayers;
 class DomainAgent : public TaskOrientedAgent {
 public:
     static constexpr int DEFENDER_SLOTS = 5;
+    // Body reports after asking for the narrow view within which the view
+    // must come into step; otherwise the request or the view change was lost
+    // and the agent asks again. The server takes the request within the
+    // interval in which it was sent; the narrow low view then brings visual
+    // messages three, three and two to a cycle, so the next four whole
+    // intervals show the closing pair (three, then two) once whatever the
+    // phase: in step at the fifth report at the latest. Three reports more
+    // (one turn of the pattern) leave room for a visual message counted on
+    // the wrong side of a report.
+    static constexpr int VIEW_RESYNC_REPORTS = 8;
 
     explicit DomainAgent(AgentParameters* params);
     ~DomainAgent() override;
@@ -136,11 +146,12 @@ protected:
     // The queue flush near the ball: its condition on the model.
     bool _ballAtFeet() const;
 
-    int firstSwitch;      // the narrow view has been asked for
+    int firstSwitch;              // the narrow view has been asked for
+    int reportsSinceViewRequest;  // body reports out of step since it was
     // A command has gone out (set by the dispatch loop): until then the
     // start move stays queued.
     std::atomic<bool> commandSent;
-    double prev_speed;    // the speed of the previous body report
+    double prev_speed;  // the speed of the previous body report
 
     // --- Team-mate and coach messages, offside line (codec and offside files)
 

@@ -43,6 +43,33 @@ unsigned long CycleCondition::signalCount()
     return count;
 }
 
+CopyFilter::CopyFilter() : _body(), _visual() {}
+
+bool CopyFilter::isCopy(const String& msg, long long arrivalUs)
+{
+    // Routed as the receiving thread routes it: character 3 tells a body
+    // report from a visual message, once hear messages are set apart.
+    if (msg.length() < 4 || msg.c_str()[1] == 'h')
+        return false;
+    const char kind = msg.c_str()[3];
+    if (kind == 'n')
+        return _repeats(_body, msg, arrivalUs, BODY_WINDOW_US);
+    if (kind == 'e')
+        return _repeats(_visual, msg, arrivalUs, VISUAL_WINDOW_US);
+    return false;
+}
+
+bool CopyFilter::_repeats(Last& last, const String& msg, long long arrivalUs, long long window)
+{
+    // A clock that went back leaves nothing to compare: not a copy.
+    const long long gap = arrivalUs - last.arrivalUs;
+    if (gap >= 0 && gap < window && msg == last.text)
+        return true;
+    last.text = msg;
+    last.arrivalUs = arrivalUs;
+    return false;
+}
+
 SensorThread::SensorThread(Sensor* sensor, Socket* socket, CycleCondition* newCycle)
     : ThreadClass("SensorThread", 50000, 50000, static_cast<int*>(nullptr)),
       _socket(socket),
@@ -83,7 +110,8 @@ void SensorThread::receiveOnce()
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    route(msg);
+    if (!_copies.isCopy(msg, _socket->lastArrivalUs()))
+        route(msg);
     deliverHeld();
 }
 

@@ -53,11 +53,50 @@ private:
     int _waiters;
 };
 
+// Tells a datagram that reached the agent twice (a network or a relay that
+// duplicates datagrams) from a message that the server sent again. Only body
+// reports and visual messages matter: each body report starts a cycle and
+// the visual messages per cycle bring the view into step, so a copy of
+// either that is taken as a message of its own upsets both. A copy is the
+// same text as the last of its kind that arrived within a short window after
+// it (arrival as the kernel stamps it, not when the thread got to it). A
+// copy follows its original within a few milliseconds, while two visual
+// messages of one cycle, which can be the same text, leave the server 37.5
+// ms apart (30 ms at the least, as its timer steps fall), and two body
+// reports, the same text while the clock stands, a cycle (100 ms) apart:
+// the windows stay well below those gaps, so that a message the server sent
+// again is kept even when the network or a busy server brings it somewhat
+// closer to the one before. Everything else (hear messages repeat by right)
+// is never a copy.
+class CopyFilter {
+public:
+    static constexpr long long BODY_WINDOW_US = 50000;
+    static constexpr long long VISUAL_WINDOW_US = 10000;
+
+    CopyFilter();
+
+    // Whether msg, which arrived at arrivalUs (microseconds), is a copy of
+    // the last body report or visual message taken; a message that is not
+    // becomes the last of its kind.
+    bool isCopy(const String& msg, long long arrivalUs);
+
+private:
+    struct Last {
+        String text;
+        long long arrivalUs = 0;
+    };
+    static bool _repeats(Last& last, const String& msg, long long arrivalUs, long long window);
+
+    Last _body;
+    Last _visual;
+};
+
 // The receiving thread: takes in every datagram, parses hear messages and
 // notices at once and holds the newest body report and visual message until
 // the socket is drained, so that the agent always reasons on the newest
 // visual message. Each held body report signals the new cycle just before it
-// is parsed.
+// is parsed. A copy of a body report or visual message that the network
+// delivered twice is dropped.
 class SensorThread : public ThreadClass {
 public:
     SensorThread(Sensor* sensor, Socket* socket, CycleCondition* newCycle);
@@ -84,6 +123,7 @@ private:
     Socket* _socket;
     Sensor* _sensor;
     CycleCondition* _newCycle;
+    CopyFilter _copies;
     String _body;
     String _visual;
 };

@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netdb.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +22,22 @@ long long monotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+long long microseconds(const timeval& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+}
+
+// The kernel's arrival stamp of the datagram last read from fd; the time now
+// when there is none.
+long long arrivalUs(int fd)
+{
+    timeval stamp;
+    if (ioctl(fd, SIOCGSTAMP, &stamp) == 0)
+        return microseconds(stamp);
+    gettimeofday(&stamp, nullptr);
+    return microseconds(stamp);
+}
+
 }  // namespace
 
 Socket::Socket()
@@ -29,7 +48,8 @@ Socket::Socket()
       _host(),
       _port(0),
       _silenceLimitMs(SILENCE_LIMIT_MS),
-      _lastHeardMs(0)
+      _lastHeardMs(0),
+      _arrivalUs(0)
 {
 }
 
@@ -93,6 +113,9 @@ int Socket::initConnection(String host, int port)
     _host = host;
     _port = port;
     _lastHeardMs = monotonicMs();
+    // Asking for a stamp once has the kernel stamp every datagram from now on.
+    timeval stamp;
+    ioctl(fd, SIOCGSTAMP, &stamp);
     return 1;
 }
 
@@ -156,6 +179,7 @@ int Socket::receiveMessage(String* out)
         }
         if (_fixed)
             _lastHeardMs = monotonicMs();
+        _arrivalUs = arrivalUs(_fd);
         buffer[n] = '\0';
         *out = buffer;
         return static_cast<int>(n);
@@ -208,6 +232,11 @@ void Socket::_fixServer(const sockaddr_in& from)
     _fixed = true;
     // The kernel now drops every datagram from anywhere else.
     connect(_fd, reinterpret_cast<const sockaddr*>(&_server), sizeof(_server));
+}
+
+long long Socket::lastArrivalUs() const
+{
+    return _arrivalUs;
 }
 
 void Socket::reportLostServer() const

@@ -43,6 +43,11 @@ public:
     // is fixed, the first non-empty datagram from anywhere is its reply and
     // fixes it; an empty one answers 0 and fixes nothing.
     int receiveMessage(String* out);
+    // When the datagram that receiveMessage answered last reached this host,
+    // in microseconds of the system's real-time clock: the kernel's stamp of
+    // its arrival, so that it does not depend on when the receiver got round
+    // to reading it (the time of reading when the kernel gives none).
+    long long lastArrivalUs() const;
     // 1 when a datagram that receiveMessage would read is waiting, 0 when
     // none, -1 on error; never blocks. Datagrams from anywhere but the fixed
     // server are dropped on the way.
@@ -84,6 +89,7 @@ private:
     int _port;
     int _silenceLimitMs;
     long long _lastHeardMs;  // monotonic time of the last word from the server
+    long long _arrivalUs;    // see lastArrivalUs
     std::deque<String> _putBack;
 };
 

@@ -345,9 +345,12 @@ TEST(WholeTeam, PlaysItsCyclesTalksInTurnAndLeavesAtTimeOver)
 
         // The narrow view at the start and after the stoppage, each time
         // followed by the normal view once the visual messages are in step.
+        // A narrow view that brings nothing into step is asked for again.
         std::vector<std::string> views;
         for (const Datagram& d : got)
-            if (d.text == "(change_view narrow low)" || d.text == "(change_view normal high)")
+            if ((d.text == "(change_view narrow low)" &&
+                 (views.empty() || views.back() != d.text)) ||
+                d.text == "(change_view normal high)")
                 views.push_back(d.text);
         ASSERT_GE(views.size(), 4u) << who;
         EXPECT_EQ(

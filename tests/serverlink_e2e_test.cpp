@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "domainagent.h"
 #include "process.h"
 #include "scripted_server.h"
 #include "traces.h"
@@ -272,16 +273,20 @@ TEST_P(RegistrationTest, RegistersSendsItsFollowUpsAndAsksForTheNarrowViewAtTheF
     // Without visual messages the view never comes into step, and every body
     // report empties the queue: the start move that main queued is the only
     // command that may leave, when the dispatch loop takes it before the
-    // receiving thread empties the queue.
+    // receiving thread empties the queue. The narrow view is asked for again
+    // now and then, and never the normal one.
     int views = 0;
     for (const Datagram& d : got) {
         if (isQueuedCommand(d.text)) {
             EXPECT_EQ(role.startMove, d.text);
         }
-        if (startsWith(d.text, "(change_view"))
+        if (startsWith(d.text, "(change_view")) {
+            EXPECT_EQ("(change_view narrow low)", d.text);
             ++views;
+        }
     }
-    EXPECT_EQ(1, views);
+    EXPECT_GE(views, 1);
+    EXPECT_LE(views, 1 + 29 / DomainAgent::VIEW_RESYNC_REPORTS);
     EXPECT_TRUE(_child.running()) << transcript();
     EXPECT_FALSE(hasSanitizerReport(_child.stderrText())) << transcript();
 }
