@@ -174,10 +174,7 @@ TEST_P(ViewReset, ReturnsToTheNormalViewUnlessAPlanNeedsItsView)
     if (c.tag != -1)
         queueTagged("(dash 50.00)", c.tag == -2 ? -1 : c.tag);
     wm().viewResetArmed = true;
-    wm().doubleSeeLast = c.doubleSee;
-    wm().projected = c.projected;
-    wm().deferViewChange = c.defer;
-    update();
+    updateViews(c.doubleSee, c.projected, c.defer);
     EXPECT_EQ(c.sent, wire());
     EXPECT_EQ(c.request, wm().viewRequest);
 }

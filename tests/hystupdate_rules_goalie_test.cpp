@@ -145,10 +145,7 @@ TEST_P(GoalieViews, AreWideForACloseBallInASetPlayAndNormalOtherwise)
     sight(RulesPose{-50, 0, 0}, 10);
     if (c.ballDist > 0)
         see.addBall(c.ballDist, 0);
-    wm().doubleSeeLast = c.doubleSee;
-    wm().projected = c.projected;
-    wm().deferViewChange = c.defer;
-    update();
+    updateViews(c.doubleSee, c.projected, c.defer);
     EXPECT_EQ(c.sent, wire());
     EXPECT_EQ(c.request, wm().viewRequest);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cmdqueue.h"
+#include "rules_fixture.h"
 #include "server_link.h"
 #include "tvkconfig.h"
 #include "utils.h"
@@ -20,103 +21,11 @@ namespace {
 
 const double UNKNOWN = WorkingMemory::UNKNOWN;
 
-class TestAgent : public HystereticAgent {
-public:
-    using HystereticAgent::avoidWait;
-    using HystereticAgent::coachMessageNumber;
-    using HystereticAgent::heteroType;
-    using HystereticAgent::HystereticAgent;
-    using HystereticAgent::inPenaltyArea;
-    using HystereticAgent::playMode;
-    using HystereticAgent::viewSynchronised;
-    using HystereticAgent::wm;
+class RulesTest : public RulesScene {};
 
-    const int* TaskMask() const override { return nullptr; }
-    int TaskMaskSize() const override { return 0; }
-
-    void sendRaw(const char* text) { sock.sendMessage(text); }
-};
-
-struct Pose {
-    float x, y;
-    double orientation;
-};
-
-// An agent of team Alpha whose working memory reads a store the test fills:
-// a visual message seen from a pose, with the right goal line and the centre
-// flag so that the rules localise the agent there.
-class RulesTest : public ::testing::Test {
+class GoalieRulesTest : public RulesScene {
 protected:
-    explicit RulesTest(const char* reply = "(init l 2 before_kick_off)")
-        : link(reply), agent(configure(link))
-    {
-        HystereticAgent::resetStatics();
-        own = agent.wm->pool;
-        agent.wm->pool = &see.pool;
-    }
-
-    ~RulesTest() override { agent.wm->pool = own; }
-
-    static AgentParameters* configure(ServerLink& link)
-    {
-        fillFormationTables(link.params);
-        return &link.params;
-    }
-
-    WorkingMemory& wm() { return *agent.wm; }
-
-    void body(int viewWidth = 1, int time = 0)
-    {
-        BodyInfo* b = new BodyInfo();
-        b->viewWidth = viewWidth;
-        b->time = time;
-        b->stamina = 8000;
-        b->effort = 1;
-        agent.ProcessBody(b);
-    }
-
-    // A visual message at time seen from p; withLine false leaves the
-    // orientation unknown.
-    void sight(const Pose& p, int time, bool withLine = true)
-    {
-        see.pool.purge();
-        see.pool.timeStamp = time;
-        see.setPose(p.x, p.y, p.orientation);
-        if (!withLine)
-            return;
-        // The goal line ahead: the opponent's when facing it, else the own.
-        if (std::fabs(p.orientation) <= 90)
-            see.addLine("l r", 40, static_cast<float>(90 - p.orientation));
-        else
-            see.addLine("l l", 40, static_cast<float>(90 - normaliseAngle(p.orientation - 180)));
-        see.addFlag("f c", see.distanceTo(0, 0), see.directionTo(0, 0));
-    }
-
-    Ball* ballAt(float x, float y, float distChg = WmFixture::UNKNOWN,
-                 float dirChg = WmFixture::UNKNOWN)
-    {
-        return see.addBall(see.distanceTo(x, y), see.directionTo(x, y), distChg, dirChg);
-    }
-
-    void word(const char* w) { agent.playMode = w; }
-
-    void update() { agent._updateRules(); }
-
-    // What the agent sent since the last call.
-    std::vector<std::string> wire()
-    {
-        return link.sentSinceLast([&](const std::string& m) { agent.sendRaw(m.c_str()); });
-    }
-
-    ServerLink link;
-    TestAgent agent;
-    WmFixture see;
-    EnvObjPool* own = nullptr;
-};
-
-class GoalieRulesTest : public RulesTest {
-protected:
-    GoalieRulesTest() : RulesTest("(init l 1 before_kick_off)") {}
+    GoalieRulesTest() : RulesScene("(init l 1 before_kick_off)") {}
 };
 
 // --- Play state and who may play -----------------------------------------------
@@ -141,8 +50,8 @@ TEST_P(PlayStates, FollowTheRefereeAndLeaveSomeSetPlaysToOthers)
 {
     const PlayCase& c = GetParam();
     body();
-    sight(Pose{-20, 0, 0}, c.time);
-    ballAt(c.ballX, c.ballY);
+    sight(RulesPose{-20, 0, 0}, c.time);
+    ballAtUnknownSpeed(c.ballX, c.ballY);
     word(c.word);
     update();
     EXPECT_EQ(c.playState, wm().playState);
@@ -174,15 +83,15 @@ TEST_F(RulesTest, AMovingBallInMidfieldMeansPlayOn)
 {
     word("free_kick_r");
     body(1, 1);
-    sight(Pose{-20, 0, 0}, 1);
-    ballAt(-10, 0, -1, 0);
+    sight(RulesPose{-20, 0, 0}, 1);
+    ballWithChanges(-10, 0, -1, 0);
     update();
     EXPECT_EQ(10, wm().playState);
     EXPECT_FALSE(wm().playing);
 
     body(1, 2);
-    sight(Pose{-20, 0, 0}, 2);
-    ballAt(-10, 0, -1, 0);
+    sight(RulesPose{-20, 0, 0}, 2);
+    ballWithChanges(-10, 0, -1, 0);
     update();
     EXPECT_NEAR(1 / 0.94, wm().ballVel.mag(), 0.01);
     EXPECT_EQ(17, wm().playState);
@@ -191,8 +100,8 @@ TEST_F(RulesTest, AMovingBallInMidfieldMeansPlayOn)
     // A still ball does not.
     word("free_kick_r");
     body(1, 3);
-    sight(Pose{-20, 0, 0}, 3);
-    ballAt(-10, 0, 0, 0);
+    sight(RulesPose{-20, 0, 0}, 3);
+    ballWithChanges(-10, 0, 0, 0);
     update();
     update();
     EXPECT_EQ(10, wm().playState);
@@ -201,7 +110,7 @@ TEST_F(RulesTest, AMovingBallInMidfieldMeansPlayOn)
 TEST_F(RulesTest, AGoalCountsOnceForTheSideThatScored)
 {
     body();
-    sight(Pose{0, 0, 0}, 10);
+    sight(RulesPose{0, 0, 0}, 10);
     word("goal_l_1");
     update();
     EXPECT_EQ(1, wm().goalDifference);
@@ -222,14 +131,14 @@ TEST_F(RulesTest, AGoalCountsOnceForTheSideThatScored)
 TEST_F(RulesTest, ASecondAgentStartsWithItsOwnMemory)
 {
     body();
-    sight(Pose{0, 0, 0}, 10);
+    sight(RulesPose{0, 0, 0}, 10);
     word("goal_l_1");
     update();
     ASSERT_EQ(1, wm().goalDifference);
 
     ServerLink otherLink;
     fillFormationTables(otherLink.params);
-    TestAgent other(&otherLink.params);
+    RulesAgent other(&otherLink.params);
     EnvObjPool* otherOwn = other.wm->pool;
     other.wm->pool = &see.pool;
     other.playMode = "goal_l_1";
@@ -260,7 +169,7 @@ TEST(PenaltyTakers, TheUniformNumberNextToTheSetupCountTakesTheKick)
         SCOPED_TRACE(std::string(c.reply) + " " + c.word);
         ServerLink link(c.reply, "16 2 3 4 5 6 7 8 9 10 11\n");
         fillFormationTables(link.params);
-        TestAgent agent(&link.params);
+        RulesAgent agent(&link.params);
         WmFixture see;
         EnvObjPool* own = agent.wm->pool;
         agent.wm->pool = &see.pool;
@@ -286,8 +195,8 @@ TEST_F(GoalieRulesTest, TheGoalieStaysOnItsGoalMouthWhereverTheBallIs)
         for (float by : {-34.0f, -20.0f, -8.0f, -3.0f, 0.0f, 3.0f, 8.0f, 20.0f, 34.0f}) {
             SCOPED_TRACE(::testing::Message() << "ball " << bx << " " << by);
             body(1, time);
-            sight(Pose{-50, 0, 0}, time++);
-            ballAt(bx, by);
+            sight(RulesPose{-50, 0, 0}, time++);
+            ballAtUnknownSpeed(bx, by);
             update();
             EXPECT_LE(std::fabs(wm().home.y), 6.51f);
             EXPECT_GE(wm().home.x, -52.5f);
@@ -307,7 +216,7 @@ TEST_F(GoalieRulesTest, AtItsGoalKickTheGoalieGoesToTheBallOrBehindIt)
 {
     struct Case {
         const char* name;
-        Pose pose;
+        RulesPose pose;
         float bx, by;
         Point home;
     };
@@ -322,7 +231,7 @@ TEST_F(GoalieRulesTest, AtItsGoalKickTheGoalieGoesToTheBallOrBehindIt)
         word("goal_kick_l");
         body(1, time);
         sight(c.pose, time++);
-        ballAt(c.bx, c.by);
+        ballAtUnknownSpeed(c.bx, c.by);
         update();
         EXPECT_NEAR(c.home.x, wm().home.x, 1e-3);
         EXPECT_NEAR(c.home.y, wm().home.y, 1e-3);
@@ -334,7 +243,7 @@ TEST_F(GoalieRulesTest, InTheShootOutTheGoalieWaitsBesideTheGoal)
     wm().penaltySetups = 1;
     word("penalty_setup_l");
     body(1, 100);
-    sight(Pose{-50, 0, 0}, 100);
+    sight(RulesPose{-50, 0, 0}, 100);
     update();
     EXPECT_EQ(-54, wm().home.x);
     EXPECT_EQ(-21.5, wm().home.y);
@@ -364,7 +273,7 @@ TEST_F(GoalieRulesTest, HoldingTheBallTheGoalieLowersItsPassTolerance)
     word("play_on");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.holdCount);
-        sight(Pose{-50, 0, 0}, 100);
+        sight(RulesPose{-50, 0, 0}, 100);
         wm().goalieHoldCount = c.holdCount;
         agent.coachMessageNumber = c.coachNumber;
         update();
@@ -397,12 +306,12 @@ TEST_P(OffsideLine, IsTheSecondDeepestOpponentOrTheBall)
     const OffsideCase& c = GetParam();
     word("play_on");
     body(1, 50);
-    sight(Pose{c.x, 0, 0}, 50);
+    sight(RulesPose{c.x, 0, 0}, 50);
     int unum = 1;
     for (const Point& p : c.opponents)
         see.addOpponentAt(unum++, p.x, p.y);
     if (c.ballSeen)
-        ballAt(c.ball.x, c.ball.y);
+        ballAtUnknownSpeed(c.ball.x, c.ball.y);
     wm().offsideCheck = true;
     update();
     EXPECT_NEAR(c.line, wm().offsideLine, 1e-3);
@@ -436,7 +345,7 @@ TEST_F(RulesTest, TheLineIsMeasuredOnlyFacingTheGoalWithNothingQueued)
         SCOPED_TRACE(c.name);
         word("play_on");
         body(1, 50);
-        sight(Pose{20, 0, c.orientation}, 50);
+        sight(RulesPose{20, 0, c.orientation}, 50);
         see.addOpponentAt(1, 30, 0);
         see.addOpponentAt(2, 35, 0);
         if (c.queued) {
@@ -471,7 +380,7 @@ TEST_F(RulesTest, LateAndJustBehindTheTeamGetsAggressive)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.time << " " << c.goalDifference);
         body(1, c.time);
-        sight(Pose{0, 0, 0}, c.time);
+        sight(RulesPose{0, 0, 0}, c.time);
         wm().goalDifference = c.goalDifference;
         update();
         EXPECT_DOUBLE_EQ(c.factor * AGGRESSION, wm().aggression);
@@ -494,7 +403,7 @@ TEST_F(RulesTest, PassToleranceFallsNearTheOpponentGoal)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.aggression);
         body(1, 10);
-        sight(Pose{c.x, c.y, 0}, 10);
+        sight(RulesPose{c.x, c.y, 0}, 10);
         wm().aggression = c.aggression;
         update();
         EXPECT_EQ(c.tolerance, wm().passTolerance);
@@ -506,7 +415,7 @@ TEST_F(RulesTest, PassToleranceFallsNearTheOpponentGoal)
 TEST_F(RulesTest, TheGoalDirectionIsRelativeToTheBodyAndFolded)
 {
     struct Case {
-        Pose pose;
+        RulesPose pose;
         double goalDir;
     };
     const Case cases[] = {
@@ -529,12 +438,12 @@ TEST_F(RulesTest, WithoutAnOrientationTheGoalAndClearDirectionsAreUnknown)
 {
     word("play_on");
     body();
-    sight(Pose{10, 5, 0}, 10);
+    sight(RulesPose{10, 5, 0}, 10);
     update();
     ASSERT_NEAR(-6.71, wm().goalDir, 0.01);
 
     // No line: the orientation, and with it every direction, is lost.
-    sight(Pose{10, 5, 0}, 11, false);
+    sight(RulesPose{10, 5, 0}, 11, false);
     see.addBall(0.5f, 10);
     update();
     ASSERT_TRUE(wm().ballKickable);
@@ -554,7 +463,7 @@ TEST_F(RulesTest, WithoutAnOrientationTheGoalAndClearDirectionsAreUnknown)
 TEST_F(RulesTest, DeepInTheOwnHalfTheBallIsClearedTowardTheWing)
 {
     struct Case {
-        Pose pose;
+        RulesPose pose;
         double clearDir;
     };
     const Case cases[] = {
@@ -576,16 +485,16 @@ TEST_F(RulesTest, TheBallsHalfIsForgottenAfterSomeUpdatesWithoutIt)
 {
     word("play_on");
     body();
-    sight(Pose{0, 0, 0}, 10);
-    ballAt(-10, 0);
+    sight(RulesPose{0, 0, 0}, 10);
+    ballAtUnknownSpeed(-10, 0);
     update();
     ASSERT_TRUE(wm().ballInOwnHalf);
     for (int i = 0; i < wm().possessionInertia; i++) {
-        sight(Pose{0, 0, 0}, 11 + i);
+        sight(RulesPose{0, 0, 0}, 11 + i);
         update();
         EXPECT_TRUE(wm().ballInOwnHalf) << i;
     }
-    sight(Pose{0, 0, 0}, 20);
+    sight(RulesPose{0, 0, 0}, 20);
     update();
     EXPECT_FALSE(wm().ballInOwnHalf);
     EXPECT_FALSE(wm().ballInEnemyHalf);
@@ -595,10 +504,10 @@ TEST_F(RulesTest, AnUnseenBallIsPlacedWhereItWasLastSeen)
 {
     word("play_on");
     body();
-    sight(Pose{0, 0, 0}, 10);
-    ballAt(0, 10);
+    sight(RulesPose{0, 0, 0}, 10);
+    ballAtUnknownSpeed(0, 10);
     update();
-    sight(Pose{0, 0, 0}, 14);
+    sight(RulesPose{0, 0, 0}, 14);
     update();
     EXPECT_EQ(4, wm().ballUnseenFor);
     EXPECT_NEAR(10, wm().ballDist, 1e-3);
@@ -623,7 +532,7 @@ TEST_F(RulesTest, ACollisionIsKeptOnlyWithTheBallAndAnOpponentClose)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         body();
-        sight(Pose{0, 0, 0}, 10);
+        sight(RulesPose{0, 0, 0}, 10);
         see.addBall(c.ballDist, 0);
         if (c.opponent)
             see.addOpponent(5, 1.0f, 90);
@@ -638,7 +547,7 @@ TEST_F(RulesTest, ANewPlayerTypeRecomputesTheTravelTablesOnce)
     ScopedSetting<float> decay(PLAYER_DECAY, 0.5f);
     word("play_on");
     body();
-    sight(Pose{0, 0, 0}, 10);
+    sight(RulesPose{0, 0, 0}, 10);
     agent.heteroType = 3;
     update();
     EXPECT_EQ(3, wm().playerType);
@@ -653,13 +562,13 @@ TEST_F(RulesTest, TheAgentAndTheBallInTheOwnAreaArmTheGoalieCatch)
 {
     word("play_on");
     body();
-    sight(Pose{-45, 0, 0}, 10);
-    ballAt(-44, 1);
+    sight(RulesPose{-45, 0, 0}, 10);
+    ballAtUnknownSpeed(-44, 1);
     update();
     EXPECT_TRUE(agent.inPenaltyArea);
 
-    sight(Pose{-45, 0, 0}, 11);
-    ballAt(-30, 1);
+    sight(RulesPose{-45, 0, 0}, 11);
+    ballAtUnknownSpeed(-30, 1);
     update();
     EXPECT_FALSE(agent.inPenaltyArea);
     EXPECT_TRUE(wm().inPenaltyAreaBefore);
@@ -675,8 +584,8 @@ TEST_F(RulesTest, TheAvoidanceWaitsOnlyForABallJustAhead)
     word("play_on");
     for (const Case& c : {Case{2, true}, Case{-2, false}, Case{3, false}}) {
         body();
-        sight(Pose{0, 0, 0}, 10);
-        ballAt(c.bx, 0);
+        sight(RulesPose{0, 0, 0}, 10);
+        ballAtUnknownSpeed(c.bx, 0);
         update();
         EXPECT_EQ(c.wait, agent.avoidWait) << c.bx;
     }
@@ -688,8 +597,8 @@ TEST_F(RulesTest, ABallComingTowardTheAgentCanBeIntercepted)
 {
     word("play_on");
     body(1, 10);
-    sight(Pose{0, 0, 0}, 10);
-    ballAt(10, 0, -1, 0);
+    sight(RulesPose{0, 0, 0}, 10);
+    ballWithChanges(10, 0, -1, 0);
     update();
     ASSERT_NEAR(1 / 0.94, wm().ballVel.mag(), 0.01);
     EXPECT_TRUE(wm().interceptable);
@@ -705,8 +614,8 @@ TEST_F(RulesTest, ABallComingTowardTheAgentCanBeIntercepted)
     // Nor with the ball at its feet.
     word("play_on");
     body(1, 11);
-    sight(Pose{0, 0, 0}, 11);
-    ballAt(0.5f, 0, -0.2f, 0);
+    sight(RulesPose{0, 0, 0}, 11);
+    ballWithChanges(0.5f, 0, -0.2f, 0);
     update();
     ASSERT_TRUE(wm().ballKickable);
     EXPECT_FALSE(wm().interceptable);
@@ -718,7 +627,7 @@ TEST_F(RulesTest, TheOpponentGoalieIsForgottenWhereItIsNoLongerSeen)
 {
     word("play_on");
     body(1, 10);
-    sight(Pose{30, 0, 0}, 10);
+    sight(RulesPose{30, 0, 0}, 10);
     see.addPlayer("Beta", 1, see.distanceTo(50, 5), see.directionTo(50, 5), WmFixture::UNKNOWN,
                   WmFixture::UNKNOWN, true);
     update();
@@ -728,14 +637,14 @@ TEST_F(RulesTest, TheOpponentGoalieIsForgottenWhereItIsNoLongerSeen)
 
     // Looking away it is kept, and grows older.
     body(1, 13);
-    sight(Pose{30, 0, 180}, 13);
+    sight(RulesPose{30, 0, 180}, 13);
     update();
     EXPECT_EQ(3, wm().enemyGoalieAge);
     EXPECT_NEAR(50, wm().enemyGoaliePos.x_val(), 1e-3);
 
     // Looking where it was, without seeing it: it is gone.
     body(1, 14);
-    sight(Pose{30, 0, 0}, 14);
+    sight(RulesPose{30, 0, 0}, 14);
     update();
     EXPECT_EQ(UNKNOWN, wm().enemyGoaliePos.mag());
 }
@@ -747,7 +656,7 @@ TEST_F(RulesTest, AWideViewReturnsToNormalOneUpdateAfterItIsArmed)
     word("play_on");
     agent.viewSynchronised = true;
     body(2, 10);
-    sight(Pose{0, 0, 0}, 10);
+    sight(RulesPose{0, 0, 0}, 10);
     wm().viewResetArmed = false;
     update();
     EXPECT_TRUE(wm().viewResetArmed);
@@ -767,7 +676,7 @@ TEST_F(RulesTest, AWideViewReturnsToNormalOneUpdateAfterItIsArmed)
         ScopedLock lock(agent.mainQueue().mutex);
         agent.mainQueue().removeAll();
     }
-    sight(Pose{0, 0, 90}, 11);
+    sight(RulesPose{0, 0, 90}, 11);
     update();
     EXPECT_TRUE(wire().empty());
 
@@ -794,7 +703,7 @@ TEST_F(GoalieRulesTest, TheGoalieNarrowsItsViewForABallCloseInPlay)
         SCOPED_TRACE(c.name);
         word(c.word);
         body(1, time);
-        sight(Pose{-50, 0, 0}, time++);
+        sight(RulesPose{-50, 0, 0}, time++);
         see.addBall(c.ballDist, 0);
         update();
         const std::vector<std::string> sent = wire();

@@ -36,11 +36,13 @@ void RulesScene::body(int viewWidth, int time, float headAngle)
     agent.ProcessBody(b);
 }
 
-void RulesScene::sight(const RulesPose& p, int time)
+void RulesScene::sight(const RulesPose& p, int time, bool withLine)
 {
     see.pool.purge();
     see.pool.timeStamp = time;
     see.setPose(p.x, p.y, p.orientation);
+    if (!withLine)
+        return;
     // The goal line ahead: the opponent's when facing it, else the own.
     if (std::fabs(p.orientation) <= 90)
         see.addLine("l r", 40, static_cast<float>(90 - p.orientation));
@@ -75,6 +77,11 @@ Ball* RulesScene::ballAtUnknownSpeed(float x, float y)
     return see.addBall(see.distanceTo(x, y), see.directionTo(x, y));
 }
 
+Ball* RulesScene::ballWithChanges(float x, float y, float distChg, float dirChg)
+{
+    return see.addBall(see.distanceTo(x, y), see.directionTo(x, y), distChg, dirChg);
+}
+
 Player* RulesScene::opponentAt(int unum, float x, float y)
 {
     return see.addOpponentAt(unum, x, y);
@@ -98,6 +105,14 @@ void RulesScene::clearQueue()
 {
     ScopedLock lock(agent.mainQueue().mutex);
     agent.mainQueue().removeAll();
+}
+
+void RulesScene::updateViews(bool doubleSee, bool projected, bool defer)
+{
+    wm().doubleSeeLast = doubleSee;
+    wm().projected = projected;
+    wm().deferViewChange = defer;
+    update();
 }
 
 std::vector<std::string> RulesScene::wire()

@@ -15,7 +15,11 @@
 class RulesAgent : public HystereticAgent {
 public:
     using HystereticAgent::avoidSide;
+    using HystereticAgent::avoidWait;
+    using HystereticAgent::coachMessageNumber;
+    using HystereticAgent::heteroType;
     using HystereticAgent::HystereticAgent;
+    using HystereticAgent::inPenaltyArea;
     using HystereticAgent::playMode;
     using HystereticAgent::viewSynchronised;
     using HystereticAgent::wm;
@@ -44,14 +48,18 @@ protected:
 
     // A body report; viewWidth 0 narrow, 1 normal, 2 wide.
     void body(int viewWidth = 1, int time = 0, float headAngle = 0);
-    // A visual message at time seen from p, standing still.
-    void sight(const RulesPose& p, int time);
+    // A visual message at time seen from p, standing still; withLine false
+    // leaves the orientation unknown.
+    void sight(const RulesPose& p, int time, bool withLine = true);
     // The ball at a field point; still when vx and vy are 0. The distance
     // and direction changes are those from which the rules work the field
     // velocity (vx, vy) out again.
     Ball* ballAt(float x, float y, double vx = 0, double vy = 0);
     // The ball seen without its distance and direction changes.
     Ball* ballAtUnknownSpeed(float x, float y);
+    // The ball seen with the distance and direction changes as they stand
+    // in the visual message.
+    Ball* ballWithChanges(float x, float y, float distChg, float dirChg);
     Player* opponentAt(int unum, float x, float y);
     Player* mateAt(int unum, float x, float y);
     // Queues an untagged or tagged command.
@@ -60,6 +68,10 @@ protected:
 
     void word(const char* w) { agent.playMode = w; }
     void update() { agent._updateRules(); }
+    // Runs the rules once on the view state a cycle left: whether the narrow
+    // view's second message of the cycle came, whether the agent works on a
+    // projection, and whether a view change waits for the next sight.
+    void updateViews(bool doubleSee, bool projected, bool defer);
 
     // What the agent sent since the last call.
     std::vector<std::string> wire();

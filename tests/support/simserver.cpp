@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hystereticagent.h"
+#include "udp_socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,21 +29,7 @@ const double kStopSeconds = 5.0;
 // descriptor and the port it got, or -1.
 int bindAnyAddress(int port, int* bound)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    socklen_t length = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
-        close(fd);
-        return -1;
-    }
-    *bound = ntohs(addr.sin_port);
-    return fd;
+    return bindUdp(INADDR_ANY, port, false, bound);
 }
 
 // Three distinct free UDP ports, held together while they are chosen.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "udp_socket.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -20,20 +22,7 @@ const std::size_t kBufferSize = 65536;
 // port, or -1.
 int bindLoopback(int* port)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
-        close(fd);
-        return -1;
-    }
-    *port = ntohs(addr.sin_port);
-    return fd;
+    return bindUdp(INADDR_LOOPBACK, 0, true, port);
 }
 
 sockaddr_in loopback(int port)
