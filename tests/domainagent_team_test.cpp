@@ -21,7 +21,7 @@
 #include "scripted_server.h"
 #include "taskorientedagent.h"
 #include "traces.h"
-#include "view_pace.h"
+#include "view_pacer.h"
 
 namespace {
 
@@ -161,32 +161,25 @@ std::vector<std::string> malformedHears(int t)
     return hears;
 }
 
-// What one player's server sends after its parameters, in time order.
+// The visual messages of one player's server: at the pace of the view the
+// player asked for last (so the narrow low view's three, three and two a
+// cycle come until the player has found the pattern and asks for the normal
+// view, however long a busy machine keeps it from doing so). Some see the
+// ball in the ring that is worth telling about, the others farther away.
+ViewPacer playerSees(int unum)
+{
+    const double ballDist = unum % 2 == 0 ? 4.0 : 20.0;
+    return ViewPacer([ballDist](int t) { return see(t, ballDist); });
+}
+
+// What one player's server sends after its parameters besides the body
+// reports and the visual messages, in time order.
 std::vector<std::pair<int, std::string>> playerScript(int unum)
 {
     std::vector<std::pair<int, std::string>> script;
     auto at = [&](int cycle, int ms, const std::string& text) {
         script.emplace_back(kFirstReportMs + cycle * kCycleMs + ms, text);
     };
-    // Some see the ball in the ring that is worth telling about, the others
-    // farther away.
-    const double ballDist = unum % 2 == 0 ? 4.0 : 20.0;
-    // The narrow view's three, three and two visual messages a cycle bring
-    // the view into step; then the normal view's two in three cycles. The
-    // pattern runs three times: a busy machine may merge two messages that
-    // wait together, and the next round then brings the view into step.
-    auto steppingIn = [&](int first) {
-        for (int k = 0; k < 9; ++k)
-            for (int i = 0; i < seesInCycle(ViewMode::narrowLow(), k); ++i)
-                at(first + k, static_cast<int>(seeOffset(i).count()), see(first + k, ballDist));
-    };
-    auto normalSees = [&](int from, int to) {
-        for (int c = from; c < to; ++c)
-            for (int i = 0; i < seesInCycle(ViewMode::normalHigh(), c); ++i)
-                at(c, 30, see(c, ballDist));
-    };
-    steppingIn(0);
-    normalSees(9, kStoppage + 1);
     at(kPlayOn, 50, referee(kPlayOn, "play_on"));
     // A team-mate's ball news and player news.
     const int speaker = unum % 11 + 1;
@@ -201,10 +194,8 @@ std::vector<std::pair<int, std::string>> playerScript(int unum)
         cycle = cycle < 35 ? cycle + 1 : 15;
     }
     at(kStoppage, 50, referee(kStoppage, "goal_kick_l"));
-    steppingIn(kStoppage + 1);
     at(kStoppage + 2, 80, coachSays(kStoppage + 2, "?FGH?"));
     at(kStoppage + 3, 80, coachSays(kStoppage + 3, fieldState()));
-    normalSees(kStoppage + 10, kReports);
     at(kPlayOnAgain, 50, referee(kPlayOnAgain, "play_on"));
     // Between two dispatches, so that "(bye)" is the last word.
     at(kTimeOver, 20, referee(kTimeOver, "time_over"));
@@ -299,6 +290,7 @@ TEST(WholeTeam, PlaysItsCyclesTalksInTurnAndLeavesAtTimeOver)
             s.setParameters(ScriptedServer::parameterMessages(m.unum == 1 ? "goalie_left.txt"
                                                                           : "player_left.txt"));
             s.bodyReports(Millis(kFirstReportMs), kReports, Millis(kCycleMs));
+            s.setReaction(playerSees(m.unum));
             for (const auto& entry : playerScript(m.unum))
                 s.at(Millis(entry.first), entry.second);
             args.insert(args.end(), {"-f", "433"});

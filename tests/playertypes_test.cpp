@@ -306,9 +306,13 @@ TEST_F(PlayerTypes, TheServersMessagesGoThroughTheParser)
         EXPECT_EQ(1, agent.Parse(msg.c_str())) << msg;
     EXPECT_FLOAT_EQ(44.9956f, agent.type(5).staminaIncMax);
 
-    // A player chooses nothing and sends nothing.
+    // A player chooses nothing and sends nothing: once the registration and
+    // its follow-ups are in (a busy machine may hold the server up), nothing
+    // more comes.
+    ASSERT_TRUE(
+        link.server.waitFor([&] { return link.server.received().size() >= 3u; }, Millis(5000)));
     std::this_thread::sleep_for(Millis(100));
-    EXPECT_EQ(3u, link.server.received().size());  // registration and follow-ups
+    EXPECT_EQ(3u, link.server.received().size());
 
     agent.Parse("(change_player_type 3 2)");
     expectUnchanged();

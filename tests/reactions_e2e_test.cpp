@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -119,14 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
 // report once the constructor is done (a report given earlier wakes nothing).
 class Dispatcher {
 public:
-    explicit Dispatcher(ChaserAgent& agent) : _thread([&agent] { agent.dispatchOnce(); })
+    explicit Dispatcher(ChaserAgent& agent)
+        : _agent(agent), _thread([this, &agent] {
+              agent.dispatchOnce();
+              _done = true;
+          })
     {
         for (int waited = 0; agent.cycle().waiters() == 0 && waited < 5000; waited++)
             std::this_thread::sleep_for(Millis(1));
     }
-    ~Dispatcher() { _thread.join(); }
+    // A turn that the test's report did not end is ended by more reports,
+    // so that the test fails rather than hangs.
+    ~Dispatcher()
+    {
+        for (int waited = 0; !_done && waited < 10000; waited++)
+            std::this_thread::sleep_for(Millis(1));
+        if (!_done)
+            ADD_FAILURE() << "the dispatch loop did not wake";
+        while (!_done) {
+            _agent.cycle().signalBody();
+            std::this_thread::sleep_for(Millis(2));
+        }
+        _thread.join();
+    }
 
 private:
+    ChaserAgent& _agent;
+    std::atomic<bool> _done{false};
     std::thread _thread;
 };
 

@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 const char* const kTeam = "Alpha";
+// How long one process may take to start and register on a busy machine.
+const double kRegisterSeconds = 20;
 
 // One team member as a child process run from the source folder, where the
 // formation and the configuration file are.
@@ -141,15 +143,18 @@ protected:
     }
 
     // The goalie first, so that it gets uniform number 1, then `players`
-    // field players, then the online coach, all through host.
+    // field players, then the online coach, all through host. The server
+    // numbers players in the order they register: each player starts once
+    // the one before it has registered, however slowly a busy machine
+    // starts a process.
     void startTeam(const std::string& host, int players = 10, const std::string& name = kTeam)
     {
         const std::string port = std::to_string(server.playerPort());
         const std::string prefix = name == kTeam ? "" : name + " ";
         startMember(prefix + "goalie", {"-s", host, "-p", port, "-n", name, "-f", "433", "-g"});
         for (int i = 0; i < players; i++) {
-            // The server numbers players in the order they register.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!registered(team.back(), deadlineIn(kRegisterSeconds)))
+                return;
             startMember(prefix + "player " + std::to_string(i + 2),
                         {"-s", host, "-p", port, "-n", name, "-f", "433"});
         }
@@ -157,20 +162,31 @@ protected:
                     {"-c", "-s", host, "-p", std::to_string(server.onlineCoachPort()), "-n", name});
     }
 
+    static Clock::time_point deadlineIn(double seconds)
+    {
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+    }
+
+    // The member has registered and runs its loops, by the deadline.
+    static bool registered(Member& m, Clock::time_point deadline)
+    {
+        while (m.process->stdoutText().find("startSensorLoop ()") == std::string::npos) {
+            if (Clock::now() > deadline || !m.process->running()) {
+                ADD_FAILURE() << "not registered: " << m.transcript();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // Every member has registered and runs its loops.
     bool allRegistered(double seconds)
     {
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
-        for (Member& m : team) {
-            while (m.process->stdoutText().find("startSensorLoop ()") == std::string::npos) {
-                if (Clock::now() > deadline || !m.process->running()) {
-                    ADD_FAILURE() << "not registered: " << m.transcript();
-                    return false;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+        const Clock::time_point deadline = deadlineIn(seconds);
+        for (Member& m : team)
+            if (!registered(m, deadline))
+                return false;
         return true;
     }
 
@@ -220,8 +236,17 @@ TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
     startServer(options);
     startTeam("127.0.0.2", 2);
     ASSERT_TRUE(allRegistered(20));
-    // A few cycles for the start moves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The start moves of the three players, a few cycles later; the server
+    // writes its text log as it goes.
+    const Clock::time_point deadline = deadlineIn(20);
+    auto moves = [&] {
+        int n = 0;
+        for (const SimServer::Record& r : server.log())
+            n += r.text.rfind("(move ", 0) == 0;
+        return n;
+    };
+    while (moves() < 3 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (Member& m : team)
         EXPECT_TRUE(m.process->running()) << m.transcript();
     server.stop();
@@ -323,8 +348,10 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
 {
     SimServer::Options options;
     // The kick-off taker walks to the ball at half power, which takes some
-    // sixty cycles of each half; 150 cycles leave time for play after it.
-    options.halfTimeSeconds = 15;
+    // sixty cycles of each half. 250 cycles leave time for play after it: on
+    // a busy machine 150 left some matches with a single kicker on a side,
+    // 250 none with fewer than three.
+    options.halfTimeSeconds = 25;
     options.halves = 2;
     // Both teams register well before the server would kick off alone.
     options.connectWaitCycles = 300;
@@ -334,9 +361,10 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
     startTeam("127.0.0.1", 10, second);
     ASSERT_TRUE(allRegistered(40));
 
-    // Two halves of 15 seconds, the kick-off waits, the pause and the wait
-    // after the match, with room to spare for a sanitized build.
-    EXPECT_TRUE(server.waitForEnd(120));
+    // Two halves of 25 seconds, the kick-off waits, the pause and the wait
+    // after the match, with room to spare for a sanitized build on a busy
+    // machine.
+    EXPECT_TRUE(server.waitForEnd(180));
     expectEveryoneLeftAfterTheMatch(20);
 
     const std::vector<SimServer::Record> log = server.log();
@@ -364,7 +392,8 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
             const std::string sender = name + "_" + std::to_string(unum);
             EXPECT_GE(bodyDuringPlay[sender], 1) << sender;
         }
-        EXPECT_GE(kicksBySide[name].size(), 2u) << name << " kickers";
+        EXPECT_GE(kicksBySide[name].size(), 2u)
+            << name << " kickers: " << ::testing::PrintToString(kicksBySide[name]);
     }
     expectViewsTeamMessagesAndCoachSays(log, {std::string(kTeam), second});
 }

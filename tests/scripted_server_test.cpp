@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "scripted_server.h"
 #include "traces.h"
+#include "view_pacer.h"
 
 namespace {
 
@@ -238,6 +240,80 @@ TEST(ScriptedServerTest, StopsCleanlyWhileItsScriptIsStillRunning)
         ASSERT_TRUE(server.waitFor([&] { return server.sent().size() > 3; }, kTimeout));
         // The client keeps talking while the server goes away.
         client.send(server.replyPort(), "(dash 10)");
+    }
+}
+
+// A view pacer as the reaction: the visual messages after each body report
+// come at the pace of the view asked for last, from the cycle after the one
+// in which the request came, and go on at that pace until another view is
+// asked for.
+TEST(ScriptedServerTest, AViewPacerAnswersEachBodyReportAtThePaceOfTheViewAskedFor)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.ok());
+    server.setReaction(ViewPacer([](int t) { return "(see " + std::to_string(t) + ")"; }));
+    // Cycles of 200 ms: a cycle's visual messages leave well before the next
+    // report even when the server's thread is held up a while.
+    const int cycles = 12;
+    server.bodyReports(Millis(100), cycles + 1, Millis(200));
+    UdpClient client;
+    ASSERT_TRUE(client.send(server.port(), "(init Team (version 9))"));
+    UdpClient::Reply reply;
+    ASSERT_TRUE(client.receive(&reply));
+    auto askAfter = [&](int time, const char* view) {
+        do
+            ASSERT_TRUE(client.receive(&reply)) << view;
+        while (textOf(reply) != ScriptedServer::bodyReport(time));
+        ASSERT_TRUE(client.send(server.replyPort(), view));
+    };
+    askAfter(1, "(change_view narrow low)");
+    askAfter(6, "(change_view normal high)");
+    ASSERT_TRUE(server.waitFor(
+        [&] {
+            for (const ScriptedServer::Datagram& d : server.sent())
+                if (d.text == ScriptedServer::bodyReport(cycles))
+                    return true;
+            return false;
+        },
+        kTimeout));
+
+    // Each request takes effect with the cycle after the last report sent
+    // before it came.
+    std::vector<ScriptedServer::Datagram> record = server.received();
+    const std::vector<ScriptedServer::Datagram> sent = server.sent();
+    record.insert(record.end(), sent.begin(), sent.end());
+    std::stable_sort(record.begin(), record.end(),
+                     [](const ScriptedServer::Datagram& a, const ScriptedServer::Datagram& b) {
+                         return a.at < b.at;
+                     });
+    std::vector<int> perCycle(cycles + 1, 0);
+    int cycle = -1;
+    int narrowFrom = -1, normalFrom = -1;
+    for (const ScriptedServer::Datagram& d : record) {
+        if (startsWith(d.text, "(sense_body ")) {
+            cycle = std::stoi(d.text.substr(12));
+        } else if (startsWith(d.text, "(see ")) {
+            EXPECT_EQ("(see " + std::to_string(cycle) + ")", d.text);
+            perCycle[static_cast<size_t>(cycle)]++;
+        } else if (d.text == "(change_view narrow low)") {
+            narrowFrom = cycle + 1;
+        } else if (d.text == "(change_view normal high)") {
+            normalFrom = cycle + 1;
+        }
+    }
+    ASSERT_GE(narrowFrom, 2);
+    ASSERT_GE(normalFrom, 7);
+    ASSERT_LE(normalFrom, cycles - 3);
+    for (int c = 0; c < cycles; ++c) {
+        int expected;
+        if (c < narrowFrom)
+            expected = (std::vector<int>{1, 1, 0})[static_cast<size_t>(c % 3)];
+        else if (c < normalFrom)
+            expected = (std::vector<int>{3, 3, 2})[static_cast<size_t>((c - narrowFrom) % 3)];
+        else
+            expected = (std::vector<int>{1, 1, 0})[static_cast<size_t>((c - normalFrom) % 3)];
+        EXPECT_EQ(expected, perCycle[static_cast<size_t>(c)])
+            << "cycle " << c << ", narrow from " << narrowFrom << ", normal from " << normalFrom;
     }
 }
 

@@ -17,7 +17,7 @@
 #include "process.h"
 #include "scripted_server.h"
 #include "traces.h"
-#include "view_pace.h"
+#include "view_pacer.h"
 
 namespace {
 
@@ -316,22 +316,17 @@ TEST_P(DispatchPacingTest, DispatchesNothingWithoutBodyReportsAndAtMostOneComman
     const std::string see = traceMessage("see");
     const std::string hear = traceMessage("hear");
     // The recorded visual message at the cycle t.
-    auto seeAt = [&](int t) {
+    auto seeAt = [see](int t) {
         std::string text = see;
         const size_t digits = text.find(' ', 5);
         return text.replace(5, digits - 5, std::to_string(t));
     };
     for (int offset : {600, 2600})
         _server.at(Millis(offset), see);
-    // Three, three and two visual messages a cycle bring the view into step
-    // (three rounds: a busy machine may merge two that wait together); then
-    // one a cycle, 30 ms after the body report.
-    for (int k = 0; k < 9; ++k)
-        for (int i = 0; i < seesInCycle(ViewMode::narrowLow(), k); ++i)
-            _server.at(Millis(1205 + 100 * k) + seeOffset(i), seeAt(k));
-    _server.at(Millis(1230 + 100 * 9), seeAt(9));
-    for (int k = 0; k < 10; ++k)
-        _server.at(Millis(3530 + 100 * k), seeAt(10 + k));
+    // After each body report, the visual messages at the pace of the view
+    // asked for last: the narrow low view's three, three and two a cycle
+    // bring the view into step, however many rounds a busy machine needs.
+    _server.setReaction(ViewPacer(seeAt));
     for (int offset : {700, 1500, 3800})
         _server.at(Millis(offset), hear);
     ASSERT_TRUE(startAgent(GetParam().path, {"-f", "433"}));

@@ -124,19 +124,28 @@ TEST(DispatchPacing, OneCommandPerCycleSoonAfterItsReport)
         link.server.at(Millis(kReportAt[i]), ScriptedServer::bodyReport(i));
     BusyAgent agent(&link.params);
     agent.holdAfterReport = kHeld + 1;
+    // The reports as the server sent them.
+    auto reportsSent = [&] {
+        std::vector<Clock::time_point> reports;
+        for (const ScriptedServer::Datagram& d : link.server.sent())
+            if (d.text.rfind("(sense_body", 0) == 0)
+                reports.push_back(d.at);
+        return reports;
+    };
+    // The last cycle lasts as long after its report as the script says,
+    // counted from when the report left: a busy machine may send it late.
+    Clock::time_point end;
     {
         RunningAgent running(agent, link.server);
         ASSERT_TRUE(link.server.registered());
-        // Until the time after the last report has passed.
-        std::this_thread::sleep_until(link.server.registrationTime() + Millis(kEnd));
+        ASSERT_TRUE(link.server.waitFor(
+            [&] { return reportsSent().size() == static_cast<size_t>(kReports); }, Millis(20000)));
+        end = reportsSent().back() + Millis(kEnd - kReportAt[kReports - 1]);
+        std::this_thread::sleep_until(end);
     }
 
-    std::vector<Clock::time_point> reports;
-    for (const ScriptedServer::Datagram& d : link.server.sent())
-        if (d.text.rfind("(sense_body", 0) == 0)
-            reports.push_back(d.at);
+    const std::vector<Clock::time_point> reports = reportsSent();
     ASSERT_EQ(static_cast<size_t>(kReports), reports.size());
-    const Clock::time_point end = link.server.registrationTime() + Millis(kEnd);
 
     // Commands per cycle: cycle i runs from report i to the next one.
     std::vector<int> perCycle(kReports, 0);

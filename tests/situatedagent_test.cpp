@@ -551,7 +551,7 @@ protected:
 class Dispatcher {
 public:
     explicit Dispatcher(RecordingAgent& agent)
-        : _thread([this, &agent] {
+        : _agent(agent), _thread([this, &agent] {
               dispatched = agent.dispatchOnce();
               done = true;
           })
@@ -559,16 +559,27 @@ public:
         EXPECT_TRUE(eventually([&] { return agent.cycle().waiters() == 1; }));
     }
     ~Dispatcher() { join(); }
+    // Waits for the turn to end; one that the test's report did not end is
+    // ended by more reports, so that the test fails rather than hangs.
     void join()
     {
-        if (_thread.joinable())
-            _thread.join();
+        if (!_thread.joinable())
+            return;
+        if (!eventually([&] { return done.load(); }, Millis(10000))) {
+            ADD_FAILURE() << "the dispatch loop did not wake";
+            while (!done) {
+                _agent.cycle().signalBody();
+                std::this_thread::sleep_for(Millis(2));
+            }
+        }
+        _thread.join();
     }
 
     std::atomic<bool> done{false};
     std::atomic<bool> dispatched{false};
 
 private:
+    RecordingAgent& _agent;
     std::thread _thread;
 };
 

@@ -88,6 +88,11 @@ void ScriptedServer::setEarly(const std::vector<std::string>& messages) {
     _early = messages;
 }
 
+void ScriptedServer::setReaction(const Reaction& reaction) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _reaction = reaction;
+}
+
 void ScriptedServer::at(Millis offset, const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -223,7 +228,11 @@ void ScriptedServer::drain(int fd, int port) {
         std::lock_guard<std::mutex> lock(_mutex);
         _received.push_back(datagram);
         ++_changes;
-        if (fd == _wellKnownFd && !_registered) register_(from, now);
+        if (fd == _wellKnownFd && !_registered) {
+            register_(from, now);
+        } else if (_registered) {
+            reactLocked(datagram, true);
+        }
         _changed.notify_all();
     }
 }
@@ -241,8 +250,10 @@ void ScriptedServer::register_(const sockaddr_in& client, Clock::time_point now)
 void ScriptedServer::sendDueLocked(Clock::time_point now) {
     if (!_registered) return;
     while (!_script.empty() && _registrationTime + _script.begin()->first <= now) {
-        sendLocked(_script.begin()->second);
+        // Taken out first: sending may schedule answers.
+        const std::string text = _script.begin()->second;
         _script.erase(_script.begin());
+        sendLocked(text);
     }
     _changed.notify_all();
 }
@@ -254,4 +265,14 @@ void ScriptedServer::sendLocked(const std::string& text) {
     Datagram datagram{Clock::now(), _replyPort, text, true};
     _sent.push_back(datagram);
     ++_changes;
+    reactLocked(datagram, false);
+}
+
+void ScriptedServer::reactLocked(const Datagram& datagram, bool received) {
+    if (!_reaction) return;
+    // Rounded up, so that an answer never leaves before its offset.
+    const Millis since = std::chrono::ceil<Millis>(datagram.at - _registrationTime);
+    for (const auto& answer : _reaction(datagram, received)) {
+        _script.emplace(since + answer.first, answer.second);
+    }
 }

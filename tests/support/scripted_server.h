@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Plays the simulation server on loopback for one client.
@@ -89,6 +90,17 @@ public:
     std::vector<Datagram> received() const;
     std::vector<Datagram> sent() const;
 
+    // Texts the server sends in answer to a datagram, each at its offset from
+    // the moment the datagram came in or went out.
+    using Answers = std::vector<std::pair<Millis, std::string>>;
+    // Called on the server's thread for every datagram received after the
+    // registration and every datagram sent, with received telling which; what
+    // it answers is scheduled like the script. It runs under the server's
+    // lock and must not call the server's operations. Set it before the
+    // client registers.
+    using Reaction = std::function<Answers(const Datagram& datagram, bool received)>;
+    void setReaction(const Reaction& reaction);
+
     // Waits until condition answers true or timeout passes; answers the last
     // value of condition. The condition is tested whenever the server
     // receives or sends something, and may call the accessors above.
@@ -105,6 +117,7 @@ private:
     void sendLocked(const std::string& text);
     int pollTimeoutLocked(Clock::time_point now) const;
     void sendDueLocked(Clock::time_point now);
+    void reactLocked(const Datagram& datagram, bool received);
 
     int _wellKnownFd = -1;
     int _replyFd = -1;
@@ -121,6 +134,7 @@ private:
     std::vector<std::string> _parameters;
     std::vector<std::string> _early;
     std::multimap<Millis, std::string> _script;  // not yet sent
+    Reaction _reaction;
     bool _registered = false;
     Clock::time_point _registrationTime{};
     sockaddr_in _client{};

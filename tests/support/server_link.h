@@ -1,6 +1,8 @@
 #ifndef SERVER_LINK_H
 #define SERVER_LINK_H
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -33,14 +35,18 @@ inline std::vector<std::string> commandsSent(const ScriptedServer& server)
 inline std::vector<std::string> commandsSentUpTo(const ScriptedServer& server,
                                                  const std::string& marker)
 {
-    server.waitFor(
+    const bool in = server.waitFor(
         [&] {
             for (const ScriptedServer::Datagram& d : server.received())
                 if (d.text == marker)
                     return true;
             return false;
         },
-        std::chrono::milliseconds(5000));
+        std::chrono::milliseconds(10000));
+    // Without the marker what came before it may be incomplete: say so
+    // rather than let the caller compare a part.
+    if (!in)
+        ADD_FAILURE() << "the marker " << marker << " never reached the server";
     return commandsSent(server);
 }
 
