@@ -20,6 +20,7 @@
 
 #include "domainagent.h"
 #include "server_link.h"
+#include "udp_socket.h"
 #include "view_pace.h"
 #include "wm_fixture.h"
 
@@ -83,46 +84,12 @@ TEST(CopyFilter, DropsARepeatThatFollowsAtOnceAndKeepsWhatTheServerSentAgain)
 
 // --- Arrival stamps -----------------------------------------------------------
 
-// A UDP socket on 127.0.0.1 standing in for the server.
-class Peer {
-public:
-    Peer() : _fd(socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    ~Peer() { close(_fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    int port() const
-    {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &length);
-        return ntohs(local.sin_port);
-    }
-    void send(int port, const std::string& text) const
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        sendto(_fd, text.c_str(), text.size() + 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    int _fd;
-};
-
 // The stamps tell when the datagrams came, not when they were read: two
 // sent apart and read together lie apart, two sent together and read apart
 // lie together.
 TEST(ArrivalStamps, AreTheArrivalNotTheReading)
 {
-    Peer peer;
+    LoopbackPeer peer;
     Socket socket;
     ASSERT_EQ(1, socket.initConnection("127.0.0.1", peer.port()));
     String text;

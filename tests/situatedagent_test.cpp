@@ -21,6 +21,7 @@
 #include "process.h"
 #include "scripted_server.h"
 #include "server_link.h"
+#include "udp_socket.h"
 #include "tvkconfig.h"
 #include "param_names.h"
 
@@ -44,44 +45,6 @@ bool eventually(Condition condition, Millis timeout = Millis(5000))
 
 // ---------------------------------------------------------------------------
 // The receiving thread's routing, fed through a real socket.
-
-// A plain UDP socket on 127.0.0.1 standing in for the server.
-class Peer {
-public:
-    Peer() : _fd(socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    ~Peer() { close(_fd); }
-
-    int port() const
-    {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &length);
-        return ntohs(local.sin_port);
-    }
-
-    // The text and, as the server sends it, its NUL.
-    void send(int port, const std::string& text, bool nul = true) const
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0, reinterpret_cast<sockaddr*>(&to),
-               sizeof to);
-    }
-
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-private:
-    int _fd;
-};
 
 // Records every message handed to parse, with the number of body reports
 // signalled by then.
@@ -140,7 +103,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return socket.Poll() == 1; }));
     }
 
-    Peer peer;
+    LoopbackPeer peer;
     Socket socket;
     CycleCondition cycle;
     RecordingSensor sensor;
@@ -240,7 +203,7 @@ public:
 
 TEST(SensorThreadTest, RunsOnItsOwnThreadAndSignalsEachBodyReport)
 {
-    Peer peer;
+    LoopbackPeer peer;
     Socket socket;
     socket.initConnection("127.0.0.1", peer.port());
     CycleCondition cycle;

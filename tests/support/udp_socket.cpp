@@ -29,3 +29,21 @@ int bindUdp(std::uint32_t address, int port, bool nonBlocking, int* bound)
     *bound = ntohs(addr.sin_port);
     return fd;
 }
+
+LoopbackPeer::LoopbackPeer() : _fd(bindUdp(INADDR_LOOPBACK, 0, false, &_port)) {}
+
+LoopbackPeer::~LoopbackPeer()
+{
+    if (_fd >= 0)
+        close(_fd);
+}
+
+void LoopbackPeer::send(int port, const std::string& text, bool nul) const
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0, reinterpret_cast<sockaddr*>(&to),
+           sizeof to);
+}
