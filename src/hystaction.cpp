@@ -10,8 +10,8 @@ namespace {
 
 const double AVOID_CLEARANCE = 0.63f;
 
-// The turn argument that turns the body by angle at speed, in single
-// precision and within [-180, 180], with the factor that undoes it.
+}  // namespace
+
 float turnArgument(double angle, double speed, float& factor)
 {
     factor = INERTIA_MOMENT * static_cast<float>(speed) + 1.0f;
@@ -22,8 +22,6 @@ float turnArgument(double angle, double speed, float& factor)
         argument = -180.0f;
     return argument;
 }
-
-}  // namespace
 
 const int BALL_AT_FEET_PLANS[] = {ACT_CONTROL,
                                   ACT_CLOSE_DRIBBLE,

@@ -60,4 +60,9 @@ enum ActionId {
 extern const int BALL_AT_FEET_PLANS[];
 extern const int BALL_AT_FEET_PLAN_COUNT;
 
+// The turn argument that turns the body by angle at speed, in single
+// precision and within [-180, 180], with the factor that undoes it. A turn
+// is queued only for an argument of 5 or more in magnitude.
+float turnArgument(double angle, double speed, float& factor);
+
 #endif

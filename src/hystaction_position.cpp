@@ -139,6 +139,9 @@ bool HystereticAgent::_interceptTurns(int& count)
     count = 0;
     if (wm->interceptTurns == 0)
         return true;
+    // No number of turns faces a heading that is no number.
+    if (!std::isfinite(heading))
+        return false;
     int queued = 0;
     while (std::fabs(turned) < std::fabs(heading) - 5) {
         if (count == MAX_FACING_TURNS) {
@@ -148,10 +151,13 @@ bool HystereticAgent::_interceptTurns(int& count)
                 commandQueue.removeFromBack(dropped);
             return false;
         }
-        const float step = Moving_Turn(heading - turned, speed, -1, 4);
-        if (step != 0 && !std::isnan(step))
+        // Whether the turn goes into the queue, told apart from what it
+        // answers: a factor that overflows turns by nothing yet is queued.
+        float factor;
+        const float argument = turnArgument(heading - turned, speed, factor);
+        if (std::fabs(argument) >= 5.0f)
             queued++;
-        turned += step;
+        turned += Moving_Turn(heading - turned, speed, -1, 4);
         if (!std::isfinite(turned))
             return false;
         speed *= PLAYER_DECAY;

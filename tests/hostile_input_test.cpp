@@ -37,7 +37,8 @@ struct TurnCase {
     const char* name;
     float decay;
     float inertia;
-    bool plans;  // the intercept is planned, turns and sprint
+    bool plans;          // the intercept is planned, turns and sprint
+    float speedMax = 0;  // the type's top speed; 0 keeps the default
 };
 
 void PrintTo(const TurnCase& c, std::ostream* os)
@@ -52,6 +53,8 @@ public:
     {
         PLAYER_DECAY = GetParam().decay;
         INERTIA_MOMENT = GetParam().inertia;
+        if (GetParam().speedMax > 0)
+            PLAYER_SPEED_MAX = GetParam().speedMax;
         body().speedAmount = 1.2f;
         wm.elapsed = 1;
         ball(3, 180);
@@ -119,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The slowest-turning type a real server has offered.
                       TurnCase{"heaviest_real", 0.499127f, 7.47818f, true},
                       TurnCase{"decay_just_below_one", 0.9999999f, 1e8f, false},
-                      TurnCase{"inertia_1e10", 0.9999999f, 1e10f, false}),
+                      TurnCase{"inertia_1e10", 0.9999999f, 1e10f, false},
+                      // The turn's inertia factor overflows a float at this speed.
+                      TurnCase{"inertia_beyond_float", 0.9999999f, 3.3e38f, false, 1.2f}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 // --- The same through the server's messages ------------------------------------------

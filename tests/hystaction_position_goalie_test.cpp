@@ -417,7 +417,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A turn that goes non-finite (an inertia that is no number) ends either
 // intercept with -1: the turns made before stay queued, the sprint never
-// comes, and no turn that is no number reaches the queue.
+// comes, and no turn that is no number reaches the queue. An endless inertia
+// turns by nothing at every step, so no number of turns faces the ball: the
+// intercept gives up at its bound and takes its own turns back.
 struct Runaway {
     const char* name;
     int (HystereticAgent::*action)();
@@ -465,9 +467,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunawayTurns,
     ::testing::Values(
         Runaway{"goalie, inertia no number", &HystereticAgent::GoalieIntercept, NAN, 0, false},
-        Runaway{"goalie, endless inertia", &HystereticAgent::GoalieIntercept, INFINITY, 0.3f, true},
+        Runaway{"goalie, endless inertia", &HystereticAgent::GoalieIntercept, INFINITY, 0.3f,
+                false},
         Runaway{"field player, inertia no number", &HystereticAgent::Intercept, NAN, 0, false},
         Runaway{"field player, endless inertia", &HystereticAgent::Intercept, INFINITY, 0.3f,
-                true}));
+                false}));
 
 }  // namespace
