@@ -3,22 +3,18 @@
 // every datagram from the server delivered twice. Each player keeps playing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process.h"
 #include "simserver.h"
+#include "simteam.h"
 #include "udprelay.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
 
 const char* const kTeam = "Alpha";
 
@@ -76,46 +72,24 @@ protected:
         relay.reset(new UdpRelay(server.playerPort(), faults));
         ASSERT_TRUE(relay->ok());
 
-        const std::string port = std::to_string(relay->port());
-        start("goalie", {"-s", "127.0.0.1", "-p", port, "-n", kTeam, "-f", "433", "-g"});
-        for (int unum = 2; unum <= 11; unum++) {
-            // The server numbers players in the order they register.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            start("player " + std::to_string(unum),
-                  {"-s", "127.0.0.1", "-p", port, "-n", kTeam, "-f", "433"});
-        }
-        start("coach", {"-c", "-s", "127.0.0.1", "-p", std::to_string(server.onlineCoachPort()),
-                        "-n", kTeam});
+        ASSERT_TRUE(team.start("127.0.0.1", relay->port(), server.onlineCoachPort(), kTeam));
 
         // The wait before kick-off, the half and the wait after the match,
         // with room to spare for a sanitized build.
         EXPECT_TRUE(server.waitForEnd(30 + 2 * halfTimeSeconds));
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-        for (Member& m : team) {
-            const double left = Seconds(deadline - Clock::now()).count();
-            const ProcessResult r = m.process->finish(left > 0 ? left : 0);
-            SCOPED_TRACE(m.name);
+        const std::vector<ProcessResult> results = team.ends(20);
+        for (size_t i = 0; i < results.size(); i++) {
+            const ProcessResult& r = results[i];
+            SCOPED_TRACE(team.members()[i].name);
             EXPECT_TRUE(r.exited && r.exitStatus == 0) << r.out << r.err;
             // A sanitized build reports its findings on standard error.
             EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
         }
     }
 
-    void start(const std::string& name, const std::vector<std::string>& args)
-    {
-        Member member{name, std::unique_ptr<ChildProcess>(new ChildProcess)};
-        ASSERT_TRUE(member.process->start(PLAYER_BIN, args, SOURCE_DIR)) << name;
-        team.push_back(std::move(member));
-    }
-
-    struct Member {
-        std::string name;
-        std::unique_ptr<ChildProcess> process;
-    };
-
     SimServer server;
     std::unique_ptr<UdpRelay> relay;
-    std::vector<Member> team;  // declared last: ended before the relay and server go
+    TeamProcesses team;  // declared last: ended before the relay and server go
 };
 
 // The narrow view request of player 5 is lost. (A team alone on the field

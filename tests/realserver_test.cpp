@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -15,6 +14,7 @@
 
 #include "process.h"
 #include "simserver.h"
+#include "simteam.h"
 
 namespace {
 
@@ -22,21 +22,6 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 const char* const kTeam = "Alpha";
-// How long one process may take to start and register on a busy machine.
-const double kRegisterSeconds = 20;
-
-// One team member as a child process run from the source folder, where the
-// formation and the configuration file are.
-struct Member {
-    std::string name;
-    std::unique_ptr<ChildProcess> process;
-
-    std::string transcript() const
-    {
-        return name + "\n--- stdout ---\n" + process->stdoutText() + "--- stderr ---\n" +
-               process->stderrText();
-    }
-};
 
 // No player sends two body commands in one cycle (or, while the clock
 // stands, in one step of the stoppage count). A player sends its command 60
@@ -135,72 +120,11 @@ protected:
         ASSERT_TRUE(server.start(options)) << server.error();
     }
 
-    void startMember(const std::string& name, std::vector<std::string> args)
-    {
-        Member member{name, std::unique_ptr<ChildProcess>(new ChildProcess)};
-        ASSERT_TRUE(member.process->start(PLAYER_BIN, args, SOURCE_DIR)) << name;
-        team.push_back(std::move(member));
-    }
-
-    // The goalie first, so that it gets uniform number 1, then `players`
-    // field players, then the online coach, all through host. The server
-    // numbers players in the order they register: each player starts once
-    // the one before it has registered, however slowly a busy machine
-    // starts a process.
+    // The goalie, `players` field players and the online coach of the team
+    // `name`, all through host.
     void startTeam(const std::string& host, int players = 10, const std::string& name = kTeam)
     {
-        const std::string port = std::to_string(server.playerPort());
-        const std::string prefix = name == kTeam ? "" : name + " ";
-        startMember(prefix + "goalie", {"-s", host, "-p", port, "-n", name, "-f", "433", "-g"});
-        for (int i = 0; i < players; i++) {
-            if (!registered(team.back(), deadlineIn(kRegisterSeconds)))
-                return;
-            startMember(prefix + "player " + std::to_string(i + 2),
-                        {"-s", host, "-p", port, "-n", name, "-f", "433"});
-        }
-        startMember(prefix + "coach",
-                    {"-c", "-s", host, "-p", std::to_string(server.onlineCoachPort()), "-n", name});
-    }
-
-    static Clock::time_point deadlineIn(double seconds)
-    {
-        return Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
-    }
-
-    // The member has registered and runs its loops, by the deadline.
-    static bool registered(Member& m, Clock::time_point deadline)
-    {
-        while (m.process->stdoutText().find("startSensorLoop ()") == std::string::npos) {
-            if (Clock::now() > deadline || !m.process->running()) {
-                ADD_FAILURE() << "not registered: " << m.transcript();
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-
-    // Every member has registered and runs its loops.
-    bool allRegistered(double seconds)
-    {
-        const Clock::time_point deadline = deadlineIn(seconds);
-        for (Member& m : team)
-            if (!registered(m, deadline))
-                return false;
-        return true;
-    }
-
-    // What each member left once it ended, all within seconds from now.
-    std::vector<ProcessResult> ends(double seconds)
-    {
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
-        std::vector<ProcessResult> results;
-        for (Member& m : team) {
-            double left = Seconds(deadline - Clock::now()).count();
-            results.push_back(m.process->finish(left > 0 ? left : 0));
-        }
-        return results;
+        team.start(host, server.playerPort(), server.onlineCoachPort(), name, players);
     }
 
     // Every member ended by itself, without sanitizer findings and with
@@ -208,10 +132,10 @@ protected:
     // ends a member with status 1), and got no error reply.
     void expectEveryoneLeftAfterTheMatch(double seconds)
     {
-        std::vector<ProcessResult> results = ends(seconds);
-        for (size_t i = 0; i < team.size(); i++) {
+        std::vector<ProcessResult> results = team.ends(seconds);
+        for (size_t i = 0; i < results.size(); i++) {
             const ProcessResult& r = results[i];
-            SCOPED_TRACE(team[i].name);
+            SCOPED_TRACE(team.members()[i].name);
             EXPECT_FALSE(r.timedOut) << r.out << r.err;
             EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
             // A sanitized build reports its findings on standard error.
@@ -224,7 +148,7 @@ protected:
     }
 
     SimServer server;
-    std::vector<Member> team;  // declared last: ended before the server goes
+    TeamProcesses team;  // declared last: ended before the server goes
 };
 
 // The server listens on every address and answers from 127.0.0.1; a team
@@ -235,7 +159,7 @@ TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
     options.autoMode = false;
     startServer(options);
     startTeam("127.0.0.2", 2);
-    ASSERT_TRUE(allRegistered(20));
+    ASSERT_TRUE(team.allRegistered(20));
     // The start moves of the three players, a few cycles later; the server
     // writes its text log as it goes.
     const Clock::time_point deadline = deadlineIn(20);
@@ -247,7 +171,7 @@ TEST_F(RealServer, RegistersThroughAnotherLoopbackAddress)
     };
     while (moves() < 3 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (Member& m : team)
+    for (const TeamProcesses::Member& m : team.members())
         EXPECT_TRUE(m.process->running()) << m.transcript();
     server.stop();
 
@@ -286,22 +210,23 @@ TEST_F(RealServer, EveryMemberEndsWhenTheServerDies)
     options.autoMode = false;
     startServer(options);
     startTeam("127.0.0.1");
-    ASSERT_TRUE(allRegistered(30));
+    ASSERT_TRUE(team.allRegistered(30));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     server.kill();
     const Clock::time_point killed = Clock::now();
-    std::vector<ProcessResult> results = ends(25);
+    std::vector<ProcessResult> results = team.ends(25);
     EXPECT_GE(Clock::now() - killed, Seconds(9));
-    for (size_t i = 0; i < team.size(); i++) {
+    for (size_t i = 0; i < results.size(); i++) {
         const ProcessResult& r = results[i];
-        SCOPED_TRACE(team[i].name);
+        const TeamProcesses::Member& m = team.members()[i];
+        SCOPED_TRACE(m.name);
         EXPECT_FALSE(r.timedOut) << r.out << r.err;
         EXPECT_TRUE(r.exited) << "signal " << r.termSignal << "\n" << r.err;
         // A sanitized build reports its findings on standard error.
         EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
         EXPECT_EQ(1, r.exitStatus) << r.err;
-        const int port = team[i].name == "coach" ? server.onlineCoachPort() : server.playerPort();
+        const int port = m.coach ? server.onlineCoachPort() : server.playerPort();
         EXPECT_NE(std::string::npos,
                   r.err.find("No message from the server at 127.0.0.1 port " +
                              std::to_string(port) + " for 10 seconds; giving up.\n"))
@@ -320,7 +245,7 @@ TEST_F(RealServer, AShortMatchOfTheWholeTeam)
     options.connectWaitCycles = 40;
     startServer(options);
     startTeam("127.0.0.1");
-    ASSERT_TRUE(allRegistered(30));
+    ASSERT_TRUE(team.allRegistered(30));
 
     // The wait before kick-off, two halves, the pause between them and the
     // wait after the match, with room to spare.
@@ -359,7 +284,7 @@ TEST_F(RealServer, TheTeamPlaysAgainstACopyOfItself)
     const std::string second = "Beta";
     startTeam("127.0.0.1");
     startTeam("127.0.0.1", 10, second);
-    ASSERT_TRUE(allRegistered(40));
+    ASSERT_TRUE(team.allRegistered(40));
 
     // Two halves of 25 seconds, the kick-off waits, the pause and the wait
     // after the match, with room to spare for a sanitized build on a busy
