@@ -220,15 +220,6 @@ private:
     }
 };
 
-// The server constants of the player type, restored after each replay.
-struct ServerConstants {
-    ScopedSetting<float> decay{PLAYER_DECAY, PLAYER_DECAY};
-    ScopedSetting<float> inertia{INERTIA_MOMENT, INERTIA_MOMENT};
-    ScopedSetting<float> dash{DASH_POWER_RATE, DASH_POWER_RATE};
-    ScopedSetting<float> margin{KICKABLE_MARGIN, KICKABLE_MARGIN};
-    ScopedSetting<float> area{KICKABLE_AREA, KICKABLE_AREA};
-};
-
 struct Case {
     const char* trace;
     char side;
@@ -242,7 +233,7 @@ class TraceCases : public TraceReplay, public ::testing::WithParamInterface<Case
 TEST_P(TraceCases, ModelFollowsTheAgentAndTheBall)
 {
     const Case& c = GetParam();
-    ServerConstants constants;
+    TypeConstants constants;  // restored after each replay
     const Replay r = replay(c.trace, 2, c.side, c.team, c.every);
 
     // The own position stays close wherever the flags show it, and where the

@@ -20,17 +20,6 @@ namespace {
 using Millis = std::chrono::milliseconds;
 using Plan = std::vector<Queued>;
 
-// The server constants a type installs, put back afterwards.
-struct TypeConstants {
-    ScopedSetting<float> decay{PLAYER_DECAY, PLAYER_DECAY};
-    ScopedSetting<float> inertia{INERTIA_MOMENT, INERTIA_MOMENT};
-    ScopedSetting<float> rate{DASH_POWER_RATE, DASH_POWER_RATE};
-    ScopedSetting<float> stamina{STAMINA_INC_MAX, STAMINA_INC_MAX};
-    ScopedSetting<float> margin{KICKABLE_MARGIN, KICKABLE_MARGIN};
-    ScopedSetting<float> area{KICKABLE_AREA, KICKABLE_AREA};
-    ScopedSetting<float> top{PLAYER_SPEED_MAX, PLAYER_SPEED_MAX};
-};
-
 // --- The intercept's turns ---------------------------------------------------------
 
 struct TurnCase {

@@ -7,6 +7,7 @@
 #include "envobj.h"
 #include "envpool.h"
 #include "player.h"
+#include "tvkconfig.h"
 #include "workingmem.h"
 
 // A hand-made perception and a working memory over it, for tests of the
@@ -91,6 +92,18 @@ public:
 private:
     T& _target;
     T _saved;
+};
+
+// The server constants that a player type installs, put back when the
+// object goes.
+struct TypeConstants {
+    ScopedSetting<float> decay{PLAYER_DECAY, PLAYER_DECAY};
+    ScopedSetting<float> inertia{INERTIA_MOMENT, INERTIA_MOMENT};
+    ScopedSetting<float> rate{DASH_POWER_RATE, DASH_POWER_RATE};
+    ScopedSetting<float> stamina{STAMINA_INC_MAX, STAMINA_INC_MAX};
+    ScopedSetting<float> margin{KICKABLE_MARGIN, KICKABLE_MARGIN};
+    ScopedSetting<float> area{KICKABLE_AREA, KICKABLE_AREA};
+    ScopedSetting<float> top{PLAYER_SPEED_MAX, PLAYER_SPEED_MAX};
 };
 
 // Fills the formation tables of params as described above.
