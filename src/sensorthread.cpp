@@ -43,18 +43,29 @@ unsigned long CycleCondition::signalCount()
     return count;
 }
 
+MessageKind messageKind(const String& msg)
+{
+    // Nothing shorter than four characters is a server message.
+    if (msg.length() < 4)
+        return MessageKind::TooShort;
+    const char* text = msg.c_str();
+    if (text[1] == 'h')
+        return MessageKind::Hear;
+    if (text[3] == 'n')
+        return MessageKind::Body;
+    if (text[3] == 'e')
+        return MessageKind::Visual;
+    return MessageKind::Notice;
+}
+
 CopyFilter::CopyFilter() : _body(), _visual() {}
 
 bool CopyFilter::isCopy(const String& msg, long long arrivalUs)
 {
-    // Routed as the receiving thread routes it: character 3 tells a body
-    // report from a visual message, once hear messages are set apart.
-    if (msg.length() < 4 || msg.c_str()[1] == 'h')
-        return false;
-    const char kind = msg.c_str()[3];
-    if (kind == 'n')
+    const MessageKind kind = messageKind(msg);
+    if (kind == MessageKind::Body)
         return _repeats(_body, msg, arrivalUs, BODY_WINDOW_US);
-    if (kind == 'e')
+    if (kind == MessageKind::Visual)
         return _repeats(_visual, msg, arrivalUs, VISUAL_WINDOW_US);
     return false;
 }
@@ -117,18 +128,16 @@ void SensorThread::receiveOnce()
 
 void SensorThread::route(const String& msg)
 {
-    // Routing reads characters 1 and 3; nothing shorter is a server message.
-    if (msg.length() < 4)
+    const MessageKind kind = messageKind(msg);
+    if (kind == MessageKind::TooShort)
         return;
-    const char* text = msg.c_str();
-    if (text[1] == 'h') {
-        _sensor->parse(msg);
-    } else if (text[3] == 'n') {
+    if (kind == MessageKind::Body) {
         _body = msg;
-    } else if (text[3] == 'e') {
+    } else if (kind == MessageKind::Visual) {
         _visual = msg;
     } else {
-        if (text[1] == 'w' || text[1] == 'e') {
+        const char* text = msg.c_str();
+        if (kind == MessageKind::Notice && (text[1] == 'w' || text[1] == 'e')) {
             std::fputs(text, stdout);
             std::fputc('\n', stdout);
         }

@@ -53,6 +53,12 @@ private:
     int _waiters;
 };
 
+// What the receiving thread makes of a message, told by characters 1 and 3
+// of its text: hear messages are parsed at once, the newest body report and
+// visual message are held, anything else is a notice parsed at once.
+enum class MessageKind { TooShort, Hear, Body, Visual, Notice };
+MessageKind messageKind(const String& msg);
+
 // Tells a datagram that reached the agent twice (a network or a relay that
 // duplicates datagrams) from a message that the server sent again. Only body
 // reports and visual messages matter: each body report starts a cycle and
