@@ -5,87 +5,28 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "udp_socket.h"
+
 namespace {
-
-// A UDP socket on 127.0.0.1 that sends texts with their NUL and reads with a
-// bounded wait.
-class Endpoint {
-public:
-    Endpoint() : _fd(socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in local = address(0);
-        bind(_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    ~Endpoint() { close(_fd); }
-    Endpoint(const Endpoint&) = delete;
-    Endpoint& operator=(const Endpoint&) = delete;
-
-    static sockaddr_in address(int port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        return a;
-    }
-    int port() const
-    {
-        sockaddr_in local{};
-        socklen_t length = sizeof local;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &length);
-        return ntohs(local.sin_port);
-    }
-    void sendTo(const sockaddr_in& to, const std::string& text) const
-    {
-        sendto(_fd, text.c_str(), text.size() + 1, 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to);
-    }
-    // The next datagram's text and where it came from; empty after a while
-    // without one.
-    std::string receive(sockaddr_in* from = nullptr, int waitMs = 3000) const
-    {
-        pollfd entry = {_fd, POLLIN, 0};
-        if (poll(&entry, 1, waitMs) <= 0)
-            return std::string();
-        char buffer[512];
-        sockaddr_in source{};
-        socklen_t length = sizeof source;
-        const ssize_t n = recvfrom(_fd, buffer, sizeof buffer - 1, 0,
-                                   reinterpret_cast<sockaddr*>(&source), &length);
-        if (n <= 0)
-            return std::string();
-        if (from != nullptr)
-            *from = source;
-        buffer[n] = '\0';
-        return std::string(buffer);
-    }
-
-private:
-    int _fd;
-};
 
 TEST(UdpRelay, RelaysEachPlayerOnItsOwnAndDropsTheChosenDatagram)
 {
-    Endpoint server;
+    LoopbackPeer server;
     UdpRelay::Options options;
     options.dropUnum = 5;
     options.dropText = "(change_view narrow low)";
     options.dropOccurrence = 2;
     UdpRelay relay(server.port(), options);
     ASSERT_TRUE(relay.ok());
-    const sockaddr_in relayAddress = Endpoint::address(relay.port());
+    const sockaddr_in relayAddress = loopbackAddress(relay.port());
 
-    Endpoint five, six;
+    LoopbackPeer five, six;
     five.sendTo(relayAddress, "(init Alpha)");
     sockaddr_in fromFive{};
     ASSERT_EQ("(init Alpha)", server.receive(&fromFive));
@@ -96,7 +37,7 @@ TEST(UdpRelay, RelaysEachPlayerOnItsOwnAndDropsTheChosenDatagram)
     EXPECT_EQ(2, relay.clients());
 
     // The server answers from a port of its own; the relay answers from its.
-    Endpoint serverForFive;
+    LoopbackPeer serverForFive;
     serverForFive.sendTo(fromFive, "(init l 5 before_kick_off)");
     server.sendTo(fromSix, "(init l 6 before_kick_off)");
     sockaddr_in answeredFrom{};
@@ -125,14 +66,14 @@ TEST(UdpRelay, RelaysEachPlayerOnItsOwnAndDropsTheChosenDatagram)
 
 TEST(UdpRelay, DeliversEveryAnswerTwice)
 {
-    Endpoint server;
+    LoopbackPeer server;
     UdpRelay::Options options;
     options.doubleToClients = true;
     UdpRelay relay(server.port(), options);
     ASSERT_TRUE(relay.ok());
 
-    Endpoint player;
-    player.sendTo(Endpoint::address(relay.port()), "(init Alpha)");
+    LoopbackPeer player;
+    player.sendTo(loopbackAddress(relay.port()), "(init Alpha)");
     sockaddr_in from{};
     ASSERT_EQ("(init Alpha)", server.receive(&from));
     server.sendTo(from, "(see 1)");

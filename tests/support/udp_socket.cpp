@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,15 @@ int bindUdp(std::uint32_t address, int port, bool nonBlocking, int* bound)
     return fd;
 }
 
+sockaddr_in loopbackAddress(int port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    return addr;
+}
+
 LoopbackPeer::LoopbackPeer() : _fd(bindUdp(INADDR_LOOPBACK, 0, false, &_port)) {}
 
 LoopbackPeer::~LoopbackPeer()
@@ -40,10 +50,31 @@ LoopbackPeer::~LoopbackPeer()
 
 void LoopbackPeer::send(int port, const std::string& text, bool nul) const
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0, reinterpret_cast<sockaddr*>(&to),
+    const sockaddr_in to = loopbackAddress(port);
+    sendto(_fd, text.c_str(), text.size() + (nul ? 1 : 0), 0,
+           reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void LoopbackPeer::sendTo(const sockaddr_in& to, const std::string& text) const
+{
+    sendto(_fd, text.c_str(), text.size() + 1, 0, reinterpret_cast<const sockaddr*>(&to),
            sizeof to);
+}
+
+std::string LoopbackPeer::receive(sockaddr_in* from, int waitMs) const
+{
+    pollfd entry = {_fd, POLLIN, 0};
+    if (poll(&entry, 1, waitMs) <= 0)
+        return std::string();
+    char buffer[512];
+    sockaddr_in source{};
+    socklen_t length = sizeof source;
+    const ssize_t n =
+        recvfrom(_fd, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&source), &length);
+    if (n <= 0)
+        return std::string();
+    if (from != nullptr)
+        *from = source;
+    buffer[n] = '\0';
+    return std::string(buffer);
 }

@@ -25,15 +25,6 @@ int bindLoopback(int* port)
     return bindUdp(INADDR_LOOPBACK, 0, true, port);
 }
 
-sockaddr_in loopback(int port)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    return addr;
-}
-
 bool sameAddress(const sockaddr_in& a, const sockaddr_in& b)
 {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
@@ -202,7 +193,7 @@ UdpRelay::Client* UdpRelay::clientFor(const sockaddr_in& address)
     if (client.fd < 0)
         return nullptr;
     client.address = address;
-    client.server = loopback(_serverPort);
+    client.server = loopbackAddress(_serverPort);
     _clients.push_back(client);
     std::lock_guard<std::mutex> lock(_mutex);
     _clientCount = static_cast<int>(_clients.size());
