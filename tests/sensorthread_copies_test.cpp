@@ -84,6 +84,30 @@ TEST(CopyFilter, DropsARepeatThatFollowsAtOnceAndKeepsWhatTheServerSentAgain)
 
 // --- Arrival stamps -----------------------------------------------------------
 
+// Microseconds of the real-time clock, as the kernel stamps arrivals.
+long long nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The kernel turns arrival stamps on a little after a process first asks for
+// them (until then a datagram is stamped when it is read): waits, bounded,
+// until a datagram read well after it came carries its arrival.
+bool stampsArrivals(const LoopbackPeer& peer, Socket& socket)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    String text;
+    while (Clock::now() < deadline) {
+        peer.send(socket.localPort(), "(ok warm-up)");
+        std::this_thread::sleep_for(Millis(30));
+        if (socket.receiveMessage(&text) > 0 && nowUs() - socket.lastArrivalUs() >= 20000)
+            return true;
+    }
+    return false;
+}
+
 // The stamps tell when the datagrams came, not when they were read: two
 // sent apart and read together lie apart, two sent together and read apart
 // lie together.
@@ -92,6 +116,7 @@ TEST(ArrivalStamps, AreTheArrivalNotTheReading)
     LoopbackPeer peer;
     Socket socket;
     ASSERT_EQ(1, socket.initConnection("127.0.0.1", peer.port()));
+    ASSERT_TRUE(stampsArrivals(peer, socket));
     String text;
 
     peer.send(socket.localPort(), "(ok first)");
